@@ -1,0 +1,30 @@
+// The effects module: the image set, loaded once at start-up, and the per-frame
+// composition of the animation into a 320 x 240 frame buffer of 0x00RRGGBB pixels.
+#pragma once
+
+#include <cstdint>
+
+// Sizes of the image set and of the frame the composition is laid out for.
+inline constexpr int FFX_FRAME_WIDTH = 320;
+inline constexpr int FFX_FRAME_HEIGHT = 240;
+inline constexpr int FFX_BACKGROUND_WIDTH = 320;
+inline constexpr int FFX_BACKGROUND_HEIGHT = 240;
+inline constexpr int FFX_TILE_WIDTH = 300;
+inline constexpr int FFX_TILE_HEIGHT = 12;
+inline constexpr int FFX_TILE_COUNT = 3;
+
+// The background picture, 320 x 240 pixels; black (0) is see-through.
+extern std::uint32_t* background;
+// The three track pictures, 300 x 12 pixels each.
+extern std::uint32_t* tiles[FFX_TILE_COUNT];
+
+// Allocates the image set and reads "fondo.pcx", "pista1.pcx", "pista2.pcx" and
+// "pista3.pcx" from the working directory. 1 on success, 0 on failure.
+int FFX_Init();
+
+// Composes one frame into the 320 x 240 frame buffer and advances the frame counter.
+void FFX_Render(std::uint32_t* frameBuffer);
+
+// The frame counter: frames composed so far. Tools and tests may set it.
+std::int32_t FFX_GetFrameCounter();
+void FFX_SetFrameCounter(std::int32_t value);

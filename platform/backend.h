@@ -1,0 +1,78 @@
+// The contract between the layer's common part (window messages, DirectDraw objects,
+// GDI text) and a back end that owns the real window or stands in for it.
+// Exactly one back end is linked into each executable; it defines TheBackend().
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+// Input as a back end sees it; the layer turns it into window messages.
+enum class InputKind {
+  KeyDown,       // key pressed or auto-repeated; key is a Windows virtual-key code
+  KeyUp,         // key released
+  Activated,     // the program became the active application
+  Deactivated,   // another application became active, or the window was minimised/hidden
+  CloseRequest,  // the user asked to close the window
+  PointerOver,   // the pointer moved over the window
+};
+
+struct InputEvent {
+  InputKind kind;
+  std::uint32_t key = 0;  // virtual-key code (KeyDown, KeyUp)
+  bool repeat = false;    // KeyDown: an auto-repeat of a key already down
+  char text = 0;          // KeyDown: the character the key types, 0 if none
+};
+
+// Places where the headless back end can make a platform call fail on demand.
+enum class FaultPoint {
+  RegisterClass,
+  CreateWindow,
+  DirectDrawCreate,
+  SetCooperativeLevel,
+  SetDisplayMode,
+  CreateSurface,
+  GetAttachedSurface,
+  Lock,
+  GetDC,
+  Flip,
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Size of the desktop in pixels.
+  virtual void DesktopSize(int& width, int& height) = 0;
+  // Creates and shows the program's window at the given size; false on failure.
+  virtual bool OpenWindow(int width, int height) = 0;
+  // Takes (or gives back) the whole screen for the window.
+  virtual void SetFullscreen(bool on) = 0;
+  // Accepts a display mode that the back end can show; false for one it cannot.
+  virtual bool SetMode(int width, int height, int bitsPerPixel) = 0;
+  // Hands every pending input event to QueueInput; never blocks.
+  virtual void PumpEvents() = 0;
+  // Blocks until input is pending, then hands it to QueueInput.
+  virtual void WaitEvents() = 0;
+  // Shows a frame of 32-bit 0x00RRGGBB pixels, rows `pitch` bytes apart.
+  virtual void Present(const std::uint8_t* pixels, int width, int height, int pitch) = 0;
+  // Shows a message box and returns once it has been dismissed.
+  virtual void ShowMessageBox(const char* text, const char* caption, unsigned style,
+                              bool hasOwner) = 0;
+  // Millisecond clock, wrapping at 2^32.
+  virtual std::uint32_t Milliseconds() = 0;
+  // Shows or hides the pointer over the window.
+  virtual void ShowPointer(bool visible) = 0;
+  // Keeps the screen saver and display power-down off (true) or allows them (false).
+  virtual void InhibitScreenSaver(bool inhibit) = 0;
+  // Result a platform call must answer instead of succeeding; 0 means no fault.
+  virtual long Fault(FaultPoint /*point*/) { return 0; }
+};
+
+// The linked back end.
+Backend& TheBackend();
+
+// Provided by the layer: queues one input event as window messages.
+void QueueInput(const InputEvent& event);
+
+}  // namespace plat
