@@ -1,0 +1,20 @@
+// Where the display mode's picture goes on the window's output.
+#pragma once
+
+namespace plat {
+
+// A rectangle of output pixels.
+struct FitRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Places a mode of modeWidth x modeHeight on an output of outWidth x outHeight pixels:
+// at the largest whole-number scale that fits, centred; where the output is smaller than
+// the mode, scaled down keeping its aspect ratio, centred. The rest of the output stays
+// black. Empty when either size is not positive.
+FitRect FitMode(int outWidth, int outHeight, int modeWidth, int modeHeight);
+
+}  // namespace plat
