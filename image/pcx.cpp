@@ -1,1 +1,288 @@
+// PCX reader. Every read goes through a fixed chunk of the file held on the stack, so no read
+// can pass the end of the file, and every write is checked against the caller's room before
+// decoding starts.
 #include "image/pcx.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Bytes taken from the stream in one read.
+constexpr std::size_t kChunkBytes = 32768;
+// A packet byte at or above this starts a run; its low six bits are the count.
+constexpr unsigned kRunFlag = 0xC0;
+constexpr unsigned kRunCountMask = 0x3F;
+
+// Header field offsets.
+constexpr int kOffEncoding = 2;
+constexpr int kOffBitsPerPixel = 3;
+constexpr int kOffXmin = 4;
+constexpr int kOffYmin = 6;
+constexpr int kOffXmax = 8;
+constexpr int kOffYmax = 10;
+constexpr int kOffPlanes = 65;
+constexpr int kOffBytesPerLine = 66;
+
+// Buffered input over a stream; a read that the file cannot satisfy fails.
+struct Input {
+  std::FILE* file;                   // the stream read
+  const unsigned char* next;         // next unread byte of chunk
+  const unsigned char* end;          // one past the last valid byte of chunk
+  unsigned char chunk[kChunkBytes];  // bytes read from the stream and not yet consumed
+};
+
+// A run whose copies have not all been placed yet; it carries across plane lines and rows.
+struct Run {
+  unsigned char value;  // the byte repeated
+  std::size_t left;     // copies still to place
+};
+
+// Decoding buffers of a three-plane picture: one plane line of each colour.
+struct PlaneLines {
+  unsigned char red[PCX_MAX_PLANE_WIDTH];
+  unsigned char green[PCX_MAX_PLANE_WIDTH];
+  unsigned char blue[PCX_MAX_PLANE_WIDTH];
+};
+
+bool Refill(Input& in) {
+  const std::size_t got = std::fread(in.chunk, 1, kChunkBytes, in.file);
+  in.next = in.chunk;
+  in.end = in.chunk + got;
+  return got > 0;
+}
+
+// The next byte, or -1 at the end of the file.
+int NextByte(Input& in) {
+  if (in.next == in.end && !Refill(in)) return -1;
+  return *in.next++;
+}
+
+// Copies `count` bytes to `out`, or passes over them when `out` is null.
+bool ReadBytes(Input& in, unsigned char* out, std::size_t count) {
+  while (count > 0) {
+    if (in.next == in.end && !Refill(in)) return false;
+    const std::size_t n = std::min(count, static_cast<std::size_t>(in.end - in.next));
+    if (out) {
+      std::memcpy(out, in.next, n);
+      out += n;
+    }
+    in.next += n;
+    count -= n;
+  }
+  return true;
+}
+
+// Produces `count` decoded bytes into `out` (or drops them, with kStore false). A run that
+// does not fit stays pending in `run` for the next call.
+template <bool kStore>
+bool DecodeRle(Input& in, Run& run, unsigned char* out, std::size_t count) {
+  const unsigned char* p = in.next;
+  const unsigned char* e = in.end;
+  std::size_t pos = 0;
+  while (pos < count) {
+    if (run.left > 0) {
+      const std::size_t n = std::min(run.left, count - pos);
+      if (kStore) std::memset(out + pos, run.value, n);
+      pos += n;
+      run.left -= n;
+      continue;
+    }
+    if (p == e) {
+      if (!Refill(in)) return false;
+      p = in.next;
+      e = in.end;
+    }
+    // A stretch of literals within the chunk, the common case of noisy data.
+    const unsigned char* stop = p + std::min(static_cast<std::size_t>(e - p), count - pos);
+    while (p < stop && *p < kRunFlag) {
+      if (kStore) out[pos] = *p;
+      ++pos;
+      ++p;
+    }
+    if (p == stop) continue;
+    const unsigned packet = *p++;
+    if (p == e) {
+      if (!Refill(in)) return false;
+      p = in.next;
+      e = in.end;
+    }
+    run.value = *p++;
+    run.left = packet & kRunCountMask;
+  }
+  in.next = p;
+  return true;
+}
+
+// One plane line: `keep` bytes stored, then the rest of a padded line dropped.
+bool DecodeLine(Input& in, bool rle, Run& run, unsigned char* out, std::size_t keep,
+                std::size_t drop) {
+  if (!rle) return ReadBytes(in, out, keep) && ReadBytes(in, nullptr, drop);
+  return DecodeRle<true>(in, run, out, keep) && DecodeRle<false>(in, run, nullptr, drop);
+}
+
+bool DecodeIndexed(Input& in, const PcxInfo& info, unsigned char* out) {
+  const std::size_t width = static_cast<std::size_t>(info.width);
+  const std::size_t drop = static_cast<std::size_t>(info.lineBytes) - width;
+  const bool rle = info.encoding != 0;
+  Run run{0, 0};
+  for (int y = 0; y < info.height; ++y, out += width) {
+    if (!DecodeLine(in, rle, run, out, width, drop)) return false;
+  }
+  return true;
+}
+
+bool DecodeRgb(Input& in, const PcxInfo& info, std::uint32_t* out) {
+  PlaneLines lines;
+  const std::size_t width = static_cast<std::size_t>(info.width);
+  const std::size_t drop = static_cast<std::size_t>(info.lineBytes) - width;
+  const bool rle = info.encoding != 0;
+  Run run{0, 0};
+  for (int y = 0; y < info.height; ++y, out += width) {
+    if (!DecodeLine(in, rle, run, lines.red, width, drop) ||
+        !DecodeLine(in, rle, run, lines.green, width, drop) ||
+        !DecodeLine(in, rle, run, lines.blue, width, drop)) {
+      return false;
+    }
+    for (std::size_t x = 0; x < width; ++x) {
+      out[x] = static_cast<std::uint32_t>(lines.red[x]) << 16 |
+               static_cast<std::uint32_t>(lines.green[x]) << 8 | lines.blue[x];
+    }
+  }
+  return true;
+}
+
+// Passes over everything before the first byte 12, then reads the 768 bytes after it.
+PcxStatus ReadPalette(Input& in, unsigned char* palette) {
+  for (;;) {
+    const int b = NextByte(in);
+    if (b < 0) return PCX_NO_PALETTE_MARKER;
+    if (b == PCX_PALETTE_MARKER) break;
+  }
+  return ReadBytes(in, palette, PCX_PALETTE_BYTES) ? PCX_OK : PCX_PALETTE_CUT_SHORT;
+}
+
+int Field16(const unsigned char* header, int offset) {
+  return header[offset] | header[offset + 1] << 8;
+}
+
+// Fills *info from the header and says whether a picture of it can be decoded.
+PcxStatus ParseHeader(const unsigned char* header, PcxInfo* info) {
+  info->encoding = header[kOffEncoding];
+  info->bitsPerPixel = header[kOffBitsPerPixel];
+  info->width = Field16(header, kOffXmax) - Field16(header, kOffXmin) + 1;
+  info->height = Field16(header, kOffYmax) - Field16(header, kOffYmin) + 1;
+  info->planes = header[kOffPlanes];
+  info->bytesPerLine = Field16(header, kOffBytesPerLine);
+  info->lineBytes = std::max(info->width, info->bytesPerLine);
+  if (info->width < 1 || info->height < 1) return PCX_BAD_BOUNDS;
+  if (info->planes != PCX_PLANES_INDEXED && info->planes != PCX_PLANES_RGB) return PCX_BAD_PLANES;
+  if (info->planes == PCX_PLANES_RGB && info->width > PCX_MAX_PLANE_WIDTH) return PCX_TOO_WIDE;
+  return PCX_OK;
+}
+
+int Report(PcxStatus* status, PcxStatus why) {
+  if (status) *status = why;
+  return why == PCX_OK ? 1 : 0;
+}
+
+}  // namespace
+
+std::uint64_t PCX_RoomNeeded(const PcxInfo& info) {
+  if (info.width < 1 || info.height < 1) return 0;
+  const std::uint64_t pixels =
+      static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(info.height);
+  if (info.planes == PCX_PLANES_INDEXED) return pixels;
+  if (info.planes == PCX_PLANES_RGB) return pixels * sizeof(std::uint32_t);
+  return 0;
+}
+
+int PCX_ReadInfo(const char* fileName, PcxInfo* info, PcxStatus* status) {
+  PcxInfo scratch{};
+  PcxInfo* const out = info ? info : &scratch;
+  *out = PcxInfo{};
+  if (!fileName) return Report(status, PCX_BAD_ARGUMENT);
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (!file) return Report(status, PCX_CANNOT_OPEN);
+  unsigned char header[PCX_HEADER_BYTES];
+  const std::size_t got = std::fread(header, 1, sizeof header, file);
+  std::fclose(file);
+  if (got != sizeof header) return Report(status, PCX_SHORT_HEADER);
+  return Report(status, ParseHeader(header, out));
+}
+
+int PCX_LoadStream(std::FILE* file, void* destination, std::size_t roomBytes,
+                   unsigned char* palette, PcxInfo* info, PcxStatus* status) {
+  PcxInfo scratch{};
+  PcxInfo* const header = info ? info : &scratch;
+  *header = PcxInfo{};
+  if (!file) return Report(status, PCX_BAD_ARGUMENT);
+
+  Input in;
+  in.file = file;
+  in.next = in.end = in.chunk;
+  unsigned char raw[PCX_HEADER_BYTES];
+  if (!ReadBytes(in, raw, sizeof raw)) return Report(status, PCX_SHORT_HEADER);
+  const PcxStatus why = ParseHeader(raw, header);
+  if (why != PCX_OK) return Report(status, why);
+  const std::uint64_t needed = PCX_RoomNeeded(*header);
+  if (needed > roomBytes) return Report(status, PCX_NO_ROOM);
+  if (!destination) return Report(status, PCX_BAD_ARGUMENT);
+
+  const bool decoded = header->planes == PCX_PLANES_RGB
+                           ? DecodeRgb(in, *header, static_cast<std::uint32_t*>(destination))
+                           : DecodeIndexed(in, *header, static_cast<unsigned char*>(destination));
+  PcxStatus tail = decoded ? PCX_OK : PCX_DATA_CUT_SHORT;
+  unsigned char colours[PCX_PALETTE_BYTES];
+  if (tail == PCX_OK && palette && header->planes == PCX_PLANES_INDEXED) {
+    tail = ReadPalette(in, colours);
+  }
+  if (tail != PCX_OK) {
+    // A half-decoded picture must not pass for a picture.
+    std::memset(destination, 0, static_cast<std::size_t>(needed));
+    return Report(status, tail);
+  }
+  if (palette && header->planes == PCX_PLANES_INDEXED) {
+    std::memcpy(palette, colours, sizeof colours);
+  }
+  return Report(status, PCX_OK);
+}
+
+int PCX_Load(const char* fileName, void* destination, std::size_t roomBytes, unsigned char* palette,
+             PcxInfo* info, PcxStatus* status) {
+  if (info) *info = PcxInfo{};
+  if (!fileName) return Report(status, PCX_BAD_ARGUMENT);
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (!file) return Report(status, PCX_CANNOT_OPEN);
+  const int result = PCX_LoadStream(file, destination, roomBytes, palette, info, status);
+  std::fclose(file);
+  return result;
+}
+
+const char* PCX_StatusText(PcxStatus status) {
+  switch (status) {
+    case PCX_OK:
+      return "ok";
+    case PCX_BAD_ARGUMENT:
+      return "no file name or no destination given";
+    case PCX_CANNOT_OPEN:
+      return "cannot open the file";
+    case PCX_SHORT_HEADER:
+      return "the file ends inside its 128-byte header";
+    case PCX_BAD_BOUNDS:
+      return "the header's bounds are reversed (xmax below xmin or ymax below ymin)";
+    case PCX_BAD_PLANES:
+      return "the number of planes is neither 1 (8-bit) nor 3 (three-plane)";
+    case PCX_TOO_WIDE:
+      return "a three-plane picture wider than 2048 pixels";
+    case PCX_NO_ROOM:
+      return "the picture is larger than the room given for it";
+    case PCX_DATA_CUT_SHORT:
+      return "the file ends before the image data is complete";
+    case PCX_NO_PALETTE_MARKER:
+      return "no palette marker (byte 12) after the image data";
+    case PCX_PALETTE_CUT_SHORT:
+      return "the file ends inside the 768-byte palette";
+  }
+  return "unknown failure";
+}
