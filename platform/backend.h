@@ -67,6 +67,8 @@ class Backend {
   virtual void InhibitScreenSaver(bool inhibit) = 0;
   // Result a platform call must answer instead of succeeding; 0 means no fault.
   virtual long Fault(FaultPoint /*point*/) { return 0; }
+  // Bytes from one row of a surface to the next; at least width * bytesPerPixel.
+  virtual int SurfacePitch(int width, int bytesPerPixel) { return width * bytesPerPixel; }
 };
 
 // The linked back end.
