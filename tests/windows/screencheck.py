@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Checks a screenshot of the program (or of ddprobe) taken on a 320x240 screen.
+
+  screencheck.py frame SHOT.ppm PICTURES_DIR   the demo's frame, against its pictures
+  screencheck.py pattern SHOT.ppm              ddprobe's test pattern
+  screencheck.py box SHOT.ppm LEFT TOP RIGHT BOTTOM
+                                               a message box drawn in that rectangle
+
+Screenshots are binary PPM files (P6, maxval 255). The pictures are read with a PCX
+decoder of this file's own, so that a fault of the program's reader shows as a
+mismatch instead of being repeated here. Exit code 0 when the check passes, 1 when it
+fails (one line saying where and why on standard error), 2 for unusable input.
+"""
+
+import os
+import sys
+
+SCREEN_W, SCREEN_H = 320, 240
+BG_W, BG_H = 320, 240
+TILE_W, TILE_H = 300, 12
+TILE_FILES = ("pista1.pcx", "pista2.pcx", "pista3.pcx")
+BACKGROUND_FILE = "fondo.pcx"
+
+# Rows and columns, both ends included, where the frame is more than the background.
+SMOOTH_ROWS, SMOOTH_COLS = (10, 89), (180, 299)
+BAND_TOP, BAND_COUNT, BAND_LEFT = 120, 9, 10
+BAND_ROWS = (BAND_TOP, BAND_TOP + BAND_COUNT * TILE_H - 1)
+BAND_COLS = (BAND_LEFT, BAND_LEFT + TILE_W - 1)
+ARRANGEMENTS = 3
+
+# Mismatches listed in a failure message.
+SHOWN_MISMATCHES = 3
+
+
+class BadInput(Exception):
+    """A file that cannot be used for the check at all."""
+
+
+def read_ppm(path):
+    """Returns (width, height, bytes of RGB triples) of a binary PPM file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while pos < len(data) and data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            while pos < len(data) and data[pos:pos + 1] not in (b"\n", b"\r"):
+                pos += 1
+            continue
+        start = pos
+        while pos < len(data) and not data[pos:pos + 1].isspace():
+            pos += 1
+        if start == pos:
+            raise BadInput(f"{path}: header of a PPM file ends early")
+        fields.append(data[start:pos])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise BadInput(f"{path}: not a binary PPM with 8-bit samples")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:pos + 1 + width * height * 3]
+    if len(pixels) != width * height * 3:
+        raise BadInput(f"{path}: pixel data ends early")
+    return width, height, pixels
+
+
+def read_pcx_rgb(path, width, height):
+    """Decodes a three-plane PCX picture of the given size into a list of RGB triples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 128:
+        raise BadInput(f"{path}: shorter than a PCX header")
+    xmin, ymin, xmax, ymax = (int.from_bytes(data[o:o + 2], "little") for o in (4, 6, 8, 10))
+    planes = data[65]
+    if (xmax - xmin + 1, ymax - ymin + 1, planes) != (width, height, 3):
+        raise BadInput(f"{path}: expected a {width}x{height} three-plane picture")
+    wanted = width * height * 3
+    if data[2] == 0:
+        stream = data[128:128 + wanted]
+    else:
+        # Runs may cross plane lines and rows: decode one stream, cut it into lines after.
+        out = bytearray()
+        pos = 128
+        while len(out) < wanted and pos < len(data):
+            b = data[pos]
+            pos += 1
+            if b >= 0xC0:
+                if pos >= len(data):
+                    break
+                out.extend(bytes([data[pos]]) * (b & 0x3F))
+                pos += 1
+            else:
+                out.append(b)
+        stream = bytes(out[:wanted])
+    if len(stream) != wanted:
+        raise BadInput(f"{path}: image data ends early")
+    pixels = []
+    for y in range(height):
+        row = stream[y * width * 3:(y + 1) * width * 3]
+        reds, greens, blues = row[:width], row[width:2 * width], row[2 * width:]
+        pixels.extend(zip(reds, greens, blues))
+    return pixels
+
+
+def screen_pixels(path):
+    width, height, raw = read_ppm(path)
+    if (width, height) != (SCREEN_W, SCREEN_H):
+        raise CheckFailed(f"screenshot is {width}x{height}, not the {SCREEN_W}x{SCREEN_H} frame 1:1")
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
+
+
+class CheckFailed(Exception):
+    """The screenshot does not show what it should."""
+
+
+def inside(value, span):
+    return span[0] <= value <= span[1]
+
+
+def describe(mismatches, what):
+    shown = "; ".join(f"({r},{c}) is {got}, expected {want}"
+                      for r, c, got, want in mismatches[:SHOWN_MISMATCHES])
+    return f"{len(mismatches)} pixels of {what} differ, e.g. (row,col) {shown}"
+
+
+def check_frame(shot, pictures):
+    screen = screen_pixels(shot)
+    background = read_pcx_rgb(os.path.join(pictures, BACKGROUND_FILE), BG_W, BG_H)
+    tiles = [read_pcx_rgb(os.path.join(pictures, name), TILE_W, TILE_H) for name in TILE_FILES]
+
+    # Outside the two areas only the background is ever drawn, over an all-black start.
+    mismatches = []
+    for r in range(SCREEN_H):
+        for c in range(SCREEN_W):
+            if inside(r, SMOOTH_ROWS) and inside(c, SMOOTH_COLS):
+                continue
+            if inside(r, BAND_ROWS) and inside(c, BAND_COLS):
+                continue
+            got, want = screen[r * SCREEN_W + c], background[r * BG_W + c]
+            if got != want:
+                mismatches.append((r, c, got, want))
+    if mismatches:
+        raise CheckFailed(describe(mismatches, "the background"))
+
+    # Band b shows tile (k + b) mod 3, for one k of 0, 1, 2 over the whole area.
+    best = None
+    for k in range(ARRANGEMENTS):
+        bad = []
+        for b in range(BAND_COUNT):
+            tile = tiles[(k + b) % ARRANGEMENTS]
+            for tr in range(TILE_H):
+                r = BAND_TOP + b * TILE_H + tr
+                for tc in range(TILE_W):
+                    got, want = screen[r * SCREEN_W + BAND_LEFT + tc], tile[tr * TILE_W + tc]
+                    if got != want:
+                        bad.append((r, BAND_LEFT + tc, got, want))
+        if not bad:
+            return f"frame matches: background outside the areas, band arrangement {k}"
+        if best is None or len(bad) < len(best[1]):
+            best = (k, bad)
+    raise CheckFailed(describe(best[1], f"the bands (closest: arrangement {best[0]})"))
+
+
+def pattern_pixel(x, y):
+    """ddprobe's test pattern; keep in step with PatternPixel in win32/ddprobe.cpp."""
+    blue = 0x40 if ((x // 16) + (y // 16)) % 2 == 0 else 0xC0
+    return ((x * 255) // (SCREEN_W - 1), (y * 255) // (SCREEN_H - 1), blue)
+
+
+def check_pattern(shot):
+    screen = screen_pixels(shot)
+    mismatches = []
+    for r in range(SCREEN_H):
+        for c in range(SCREEN_W):
+            want = pattern_pixel(c, r)
+            if screen[r * SCREEN_W + c] != want:
+                mismatches.append((r, c, screen[r * SCREEN_W + c], want))
+    if mismatches:
+        raise CheckFailed(describe(mismatches, "the test pattern"))
+    return "test pattern matches"
+
+
+# A box: a face of one light colour over most of its rectangle, and dark text on it.
+BOX_FACE_SHARE = 0.5
+BOX_LIGHT = 128
+BOX_MIN_DARK = 20
+
+
+def check_box(shot, left, top, right, bottom):
+    screen = screen_pixels(shot)
+    if not (0 <= left < right <= SCREEN_W and 0 <= top < bottom <= SCREEN_H):
+        raise CheckFailed(f"box rectangle {left},{top}-{right},{bottom} is not on the screen")
+    counts = {}
+    for r in range(top, bottom):
+        for c in range(left, right):
+            p = screen[r * SCREEN_W + c]
+            counts[p] = counts.get(p, 0) + 1
+    area = (right - left) * (bottom - top)
+    face, face_count = max(counts.items(), key=lambda item: item[1])
+    dark = sum(n for p, n in counts.items() if max(p) < BOX_LIGHT // 2)
+    if face_count < BOX_FACE_SHARE * area or min(face) < BOX_LIGHT:
+        raise CheckFailed(f"no light box face in {left},{top}-{right},{bottom} "
+                          f"(commonest colour {face} on {face_count} of {area} pixels)")
+    if dark < BOX_MIN_DARK:
+        raise CheckFailed(f"box at {left},{top}-{right},{bottom} shows no text "
+                          f"({dark} dark pixels)")
+    return f"box face {face} with {dark} dark pixels"
+
+
+def main(argv):
+    try:
+        if len(argv) == 4 and argv[1] == "frame":
+            print(check_frame(argv[2], argv[3]))
+        elif len(argv) == 3 and argv[1] == "pattern":
+            print(check_pattern(argv[2]))
+        elif len(argv) == 7 and argv[1] == "box":
+            print(check_box(argv[2], *(int(v) for v in argv[3:7])))
+        else:
+            print(__doc__, file=sys.stderr)
+            return 2
+    except CheckFailed as failure:
+        print(f"screencheck: {failure}", file=sys.stderr)
+        return 1
+    except (BadInput, OSError, ValueError) as error:
+        print(f"screencheck: {error}", file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""The screenshot checker must pass what the program shows and catch what it must not."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screencheck as sc  # noqa: E402
+
+W, H = sc.SCREEN_W, sc.SCREEN_H
+
+
+def write_pcx(path, width, height, pixels, run_length=True):
+    """Three-plane PCX; the runs of the encoded stream cross plane lines and rows."""
+    stream = bytearray()
+    for y in range(height):
+        row = pixels[y * width:(y + 1) * width]
+        for channel in range(3):
+            stream.extend(p[channel] for p in row)
+    header = bytearray(128)
+    header[0], header[1], header[2], header[3] = 10, 5, 1 if run_length else 0, 8
+    header[8:10] = (width - 1).to_bytes(2, "little")
+    header[10:12] = (height - 1).to_bytes(2, "little")
+    header[65] = 3
+    header[66:68] = width.to_bytes(2, "little")
+    body = bytearray()
+    if run_length:
+        i = 0
+        while i < len(stream):
+            n = 1
+            while i + n < len(stream) and n < 63 and stream[i + n] == stream[i]:
+                n += 1
+            if n > 1 or stream[i] >= 0xC0:
+                body.extend((0xC0 | n, stream[i]))
+            else:
+                body.append(stream[i])
+            i += n
+    else:
+        body = stream
+    with open(path, "wb") as f:
+        f.write(header + body)
+
+
+def write_ppm(path, width, height, pixels):
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (width, height))
+        f.write(bytes(v for p in pixels for v in p))
+
+
+def make_background():
+    """Opaque colours with see-through (black) stripes, also across both special areas."""
+    return [(0, 0, 0) if (x // 7 + y // 5) % 3 == 0 else ((x * 3) % 256, y, 200)
+            for y in range(sc.BG_H) for x in range(sc.BG_W)]
+
+
+def make_tile(k):
+    return [((40 + 80 * k + x) % 256, (y * 20) % 256, 0xC0 + k * 20) if x % 9 else (0, 0, 0)
+            for y in range(sc.TILE_H) for x in range(sc.TILE_W)]
+
+
+def compose(background, tiles, arrangement):
+    """What the screen shows: the background, then the bands, haze in the smoothing area."""
+    frame = list(background)
+    for b in range(sc.BAND_COUNT):
+        tile = tiles[(arrangement + b) % 3]
+        for r in range(sc.TILE_H):
+            for c in range(sc.TILE_W):
+                frame[(sc.BAND_TOP + b * sc.TILE_H + r) * W + sc.BAND_LEFT + c] = tile[r * sc.TILE_W + c]
+    for r in range(sc.SMOOTH_ROWS[0], sc.SMOOTH_ROWS[1] + 1):
+        for c in range(sc.SMOOTH_COLS[0], sc.SMOOTH_COLS[1] + 1):
+            frame[r * W + c] = (0, 0, (r * c) % 256)
+    return frame
+
+
+def set_pixel(frame, row, col, value):
+    frame[row * W + col] = value
+    return frame
+
+
+def shift_bands_down(frame):
+    """Bands drawn one row too low: each band row holds the row above it."""
+    for r in range(sc.BAND_ROWS[1], sc.BAND_ROWS[0], -1):
+        for c in range(sc.BAND_COLS[0], sc.BAND_COLS[1] + 1):
+            frame[r * W + c] = frame[(r - 1) * W + c]
+    return frame
+
+
+def copy_band(source, frame, band):
+    """Band `band` of `source` put into `frame`: one band of another arrangement."""
+    for r in range(sc.BAND_TOP + band * sc.TILE_H, sc.BAND_TOP + (band + 1) * sc.TILE_H):
+        for c in range(sc.BAND_COLS[0], sc.BAND_COLS[1] + 1):
+            frame[r * W + c] = source[r * W + c]
+    return frame
+
+
+class FrameCheck(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.background = make_background()
+        cls.tiles = [make_tile(k) for k in range(3)]
+        cls.pictures = {}
+        for run_length, name in ((True, "rle"), (False, "raw")):
+            folder = os.path.join(cls.dir.name, name)
+            os.mkdir(folder)
+            write_pcx(os.path.join(folder, sc.BACKGROUND_FILE), sc.BG_W, sc.BG_H, cls.background,
+                      run_length)
+            for tile, file_name in zip(cls.tiles, sc.TILE_FILES):
+                write_pcx(os.path.join(folder, file_name), sc.TILE_W, sc.TILE_H, tile, run_length)
+            cls.pictures[name] = folder
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def check(self, frame, width=W, height=H, pictures="rle"):
+        shot = os.path.join(self.dir.name, "shot.ppm")
+        write_ppm(shot, width, height, frame)
+        return sc.check_frame(shot, self.pictures[pictures])
+
+    def test_frames_the_program_can_show_pass(self):
+        for arrangement in range(3):
+            for pictures in ("rle", "raw"):
+                with self.subTest(arrangement=arrangement, pictures=pictures):
+                    frame = compose(self.background, self.tiles, arrangement)
+                    self.assertIn(f"arrangement {arrangement}", self.check(frame, pictures=pictures))
+
+    def test_faults_are_caught(self):
+        good = lambda: compose(self.background, self.tiles, 1)  # noqa: E731
+        opaque = next(i for i, p in enumerate(self.background) if p != (0, 0, 0) and i // W < 10)
+        cases = [
+            ("opaque background pixel changed",
+             set_pixel(good(), opaque // W, opaque % W, (1, 2, 3)), "background"),
+            ("see-through pixel not black (haze below the area)",
+             set_pixel(good(), 90, 180, (0, 0, 9)) if self.background[90 * W + 180] == (0, 0, 0)
+             else set_pixel(good(), 90, 181, (0, 0, 9)), "background"),
+            ("red and blue swapped in the bottom row",
+             good()[:-W] + [(p[2], p[1], p[0]) for p in self.background[-W:]], "background"),
+            ("bands one row too low", shift_bands_down(good()), "bands"),
+            ("one band from another arrangement",
+             copy_band(compose(self.background, self.tiles, 2), good(), 4), "bands"),
+            ("band pixel wrong", set_pixel(good(), 227, 309, (255, 255, 255)), "bands"),
+        ]
+        for name, frame, where in cases:
+            with self.subTest(name):
+                with self.assertRaisesRegex(sc.CheckFailed, where):
+                    self.check(frame)
+
+    def test_screenshot_not_one_to_one_fails(self):
+        with self.assertRaisesRegex(sc.CheckFailed, "640x480"):
+            self.check([(0, 0, 0)] * (640 * 480), 640, 480)
+
+    def test_truncated_picture_is_bad_input(self):
+        folder = os.path.join(self.dir.name, "short")
+        os.makedirs(folder, exist_ok=True)
+        for name in (sc.BACKGROUND_FILE,) + sc.TILE_FILES:
+            with open(os.path.join(self.pictures["rle"], name), "rb") as f:
+                data = f.read()
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data[:len(data) // 2] if name == sc.BACKGROUND_FILE else data)
+        self.pictures["short"] = folder
+        with self.assertRaisesRegex(sc.BadInput, "ends early"):
+            self.check(compose(self.background, self.tiles, 0), pictures="short")
+
+
+class PatternAndBoxCheck(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.shot = os.path.join(self.dir.name, "shot.ppm")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def write(self, frame):
+        write_ppm(self.shot, W, H, frame)
+        return self.shot
+
+    def pattern(self):
+        return [sc.pattern_pixel(x, y) for y in range(H) for x in range(W)]
+
+    def test_pattern(self):
+        self.assertIn("matches", sc.check_pattern(self.write(self.pattern())))
+        cases = [
+            ("one pixel off", set_pixel(self.pattern(), 239, 319, (0, 0, 0))),
+            ("mirrored", [sc.pattern_pixel(W - 1 - x, y) for y in range(H) for x in range(W)]),
+        ]
+        for name, frame in cases:
+            with self.subTest(name), self.assertRaises(sc.CheckFailed):
+                sc.check_pattern(self.write(frame))
+
+    def box_screen(self, text_pixels):
+        frame = [(0, 0, 0)] * (W * H)
+        for r in range(100, 160):
+            for c in range(110, 210):
+                frame[r * W + c] = (245, 245, 245)
+        for i in range(text_pixels):
+            frame[(120 + i // 60) * W + 130 + i % 60] = (0, 0, 0)
+        return frame
+
+    def test_box(self):
+        self.assertIn("dark pixels", sc.check_box(self.write(self.box_screen(100)), 110, 100, 210, 160))
+        cases = [
+            ("black screen", [(0, 0, 0)] * (W * H), (110, 100, 210, 160), "no light box"),
+            ("blank box", self.box_screen(0), (110, 100, 210, 160), "no text"),
+            ("rectangle off the screen", self.box_screen(100), (300, 100, 400, 160), "not on the screen"),
+        ]
+        for name, frame, rect, message in cases:
+            with self.subTest(name), self.assertRaisesRegex(sc.CheckFailed, message):
+                sc.check_box(self.write(frame), *rect)
+
+
+if __name__ == "__main__":
+    unittest.main()
