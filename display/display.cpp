@@ -32,8 +32,9 @@ std::int32_t fpsOverlay = 0;  // 1 while the readout is on
 // Flips since the last measurement, or since DDRAW_Init. Unsigned, so that it wraps
 // after 2^32 flips instead of overflowing while the readout stays off.
 std::uint32_t frameCount = 0;
-DWORD measureStart = 0;  // tick of the last measurement, or of DDRAW_Init
-float frameRate = 0.0f;  // frames per second found by the last measurement
+DWORD measureStart = 0;                  // tick of the last measurement, or of DDRAW_Init
+float frameRate = 0.0f;                  // frames per second found by the last measurement
+char readout[DDRAW_READOUT_BYTES] = {};  // text of the latest readout drawn
 
 // A lost surface is restored through the primary surface, which restores its whole
 // flip chain; the frame that met the loss is skipped and the next one draws again.
@@ -78,9 +79,8 @@ void DrawReadout() {
   }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, READOUT_COLOUR);
-  char text[DDRAW_READOUT_BYTES];
-  std::snprintf(text, sizeof text, "%3.1f fps", static_cast<double>(frameRate));
-  TextOutA(dc, 0, 0, text, static_cast<int>(std::strlen(text)));
+  std::snprintf(readout, sizeof readout, "%3.1f fps", static_cast<double>(frameRate));
+  TextOutA(dc, 0, 0, readout, static_cast<int>(std::strlen(readout)));
   backBuffer->ReleaseDC(dc);
 }
 
@@ -201,3 +201,5 @@ HRESULT DDRAW_Flip() {
 }
 
 void DDRAW_ToggleFps() { fpsOverlay = fpsOverlay == 0 ? 1 : 0; }
+
+const char* DDRAW_LastReadout() { return readout; }

@@ -41,3 +41,6 @@ HRESULT DDRAW_Flip();
 
 // Switches the frame-rate readout on or off.
 void DDRAW_ToggleFps();
+
+// The text of the latest readout drawn, "" before the first; for tests and tools.
+const char* DDRAW_LastReadout();
