@@ -55,6 +55,7 @@ class SdlBackend final : public Backend {
   bool MakeTexture();
   void Redraw();
   void UpdateRefreshPeriod();
+  void DropWindowEvents();
   // Turns one SDL event into input for the layer; true if it queued any.
   bool Translate(const SDL_Event& event);
   void Queue(const InputEvent& input);
@@ -117,6 +118,7 @@ bool SdlBackend::OpenWindow(int width, int height) {
   SDL_RaiseWindow(window_);
   SDL_StartTextInput();
   UpdateRefreshPeriod();
+  DropWindowEvents();
   active_ = true;  // the layer activates the program as it shows the window
   if (modeWidth_ > 0) MakeTexture();
   Redraw();
@@ -127,6 +129,7 @@ void SdlBackend::SetFullscreen(bool on) {
   if (window_ == nullptr) return;
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   UpdateRefreshPeriod();
+  DropWindowEvents();
   Redraw();
 }
 
@@ -164,6 +167,13 @@ bool SdlBackend::MakeTexture() {
   if (texture_ == nullptr) return false;
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   return true;
+}
+
+// Some systems hide and show a window again while they make it full screen; that is no
+// change of activation to tell the program, and the redraw that follows paints it anyway.
+void SdlBackend::DropWindowEvents() {
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_WINDOWEVENT);
 }
 
 void SdlBackend::UpdateRefreshPeriod() {
