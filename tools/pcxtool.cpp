@@ -31,6 +31,25 @@ void Fail(const std::string& what, const std::string& why) {
   std::fprintf(stderr, "pcxtool: %s: %s\n", what.c_str(), why.c_str());
 }
 
+// Whether the file is long enough for its image data: a run packet of two bytes gives at
+// most kMaxRunCopies bytes, so a hostile header over a tiny body is refused before memory for
+// the picture is taken.
+bool CanHoldImageData(const char* path, const PcxInfo& info) {
+  constexpr std::uint64_t kMaxRunCopies = 63;
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return true;  // the load reports it
+  const bool sized = std::fseek(file, 0, SEEK_END) == 0;
+  const long size = sized ? std::ftell(file) : -1;
+  std::fclose(file);
+  if (size < PCX_HEADER_BYTES) return true;
+  const std::uint64_t body = static_cast<std::uint64_t>(size) - PCX_HEADER_BYTES;
+  const std::uint64_t stream = static_cast<std::uint64_t>(info.lineBytes) *
+                               static_cast<std::uint64_t>(info.planes) *
+                               static_cast<std::uint64_t>(info.height);
+  const std::uint64_t most = info.encoding ? body / 2 * kMaxRunCopies + body % 2 : body;
+  return most >= stream;
+}
+
 bool Decode(const char* path, Decoded* out, std::string* why) {
   PcxStatus status = PCX_OK;
   if (!PCX_ReadInfo(path, &out->info, &status)) {
@@ -38,6 +57,10 @@ bool Decode(const char* path, Decoded* out, std::string* why) {
     return false;
   }
   const std::uint64_t room = PCX_RoomNeeded(out->info);
+  if (!CanHoldImageData(path, out->info)) {
+    *why = PCX_StatusText(PCX_DATA_CUT_SHORT);
+    return false;
+  }
   if (room > kMaxDecodeBytes) {
     *why = "picture too large for pcxtool (" + std::to_string(out->info.width) + " x " +
            std::to_string(out->info.height) + ")";
