@@ -1,0 +1,363 @@
+// The DirectDraw object and the surfaces of one flip chain (a primary surface with one
+// back buffer) in memory of our own; a flip exchanges the two buffers and hands the new
+// front one to the back end.
+#include <cstring>
+#include <vector>
+
+#include "platform/layer/internal.h"
+
+const IID IID_IDirectDraw7 = {
+    0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
+const IID IID_IDirectDrawSurface7 = {
+    0x06675a80, 0x3b9b, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
+
+namespace {
+
+using plat::FaultPoint;
+using plat::detail::FaultAt;
+using plat::detail::MutableCounts;
+
+// Every surface holds 32-bit 0x00RRGGBB pixels; the display runs at this depth only.
+constexpr int kBytesPerPixel = 4;
+constexpr DWORD kBitsPerPixel = 32;
+constexpr DWORD kRedMask = 0x00FF0000u;
+constexpr DWORD kGreenMask = 0x0000FF00u;
+constexpr DWORD kBlueMask = 0x000000FFu;
+// Driver identifiers DirectDrawCreateEx accepts besides null.
+const GUID* const kEmulationOnly = reinterpret_cast<const GUID*>(1);
+const GUID* const kHardwareOnly = reinterpret_cast<const GUID*>(2);
+// Capabilities by which GetAttachedSurface may name the other surface of the chain.
+constexpr DWORD kChainCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACE |
+                             DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY |
+                             DDSCAPS_SYSTEMMEMORY;
+
+class Surface;
+
+struct Chain {
+  bool exists;     // CreateSurface made the primary surface
+  bool flippable;  // it has a back buffer
+  int width;       // both surfaces, in pixels
+  int height;
+  int pitch;                            // bytes from row to row
+  std::vector<std::uint8_t> memory[2];  // the two buffers, exchanged by the pointers below
+};
+
+Chain chain;
+
+class Surface final : public IDirectDrawSurface7 {
+ public:
+  explicit Surface(bool primary) : primary_(primary) {}
+
+  void Attach(std::uint8_t* pixels, Surface* other) {
+    pixels_ = pixels;
+    other_ = other;
+    locked_ = false;
+    lost_ = false;
+    dc_ = nullptr;
+    references_ = 1;
+  }
+  void Lose() { lost_ = true; }
+  bool Busy() const { return locked_ || dc_ != nullptr; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, LPVOID* object) override {
+    if (object == nullptr) return DDERR_INVALIDPARAMS;
+    if (iid != IID_IDirectDrawSurface7) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    *object = static_cast<IDirectDrawSurface7*>(this);
+    return DD_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  // The surfaces live as long as the process; a release only counts.
+  ULONG STDMETHODCALLTYPE Release() override {
+    if (references_ > 0) --references_;
+    return references_;
+  }
+
+  HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE7 target, DWORD /*flags*/) override {
+    ++MutableCounts().flips;
+    if (!primary_ || !chain.flippable) return DDERR_NOTFLIPPABLE;
+    if (target != nullptr && target != other_) return DDERR_INVALIDPARAMS;
+    if (lost_ || other_->lost_) return DDERR_SURFACELOST;
+    if (const HRESULT fault = FaultAt(FaultPoint::Flip)) return fault;
+    if (Busy() || other_->Busy()) return DDERR_SURFACEBUSY;
+    std::uint8_t* front = other_->pixels_;
+    other_->pixels_ = pixels_;
+    pixels_ = front;
+    ++MutableCounts().presents;
+    plat::TheBackend().Present(pixels_, chain.width, chain.height, chain.pitch);
+    return DD_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS2 caps,
+                                               LPDIRECTDRAWSURFACE7* surface) override {
+    if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
+    *surface = nullptr;
+    if (const HRESULT fault = FaultAt(FaultPoint::GetAttachedSurface)) return fault;
+    const DWORD wanted =
+        primary_ ? DDSCAPS_BACKBUFFER : DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACE;
+    if (other_ == nullptr || (caps->dwCaps & wanted) == 0 || (caps->dwCaps & ~kChainCaps) != 0) {
+      return DDERR_NOTFOUND;
+    }
+    other_->AddRef();
+    *surface = other_;
+    return DD_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetDC(HDC* dc) override {
+    ++MutableCounts().getDCs;
+    if (dc == nullptr) return DDERR_INVALIDPARAMS;
+    *dc = nullptr;
+    if (lost_) return DDERR_SURFACELOST;
+    if (const HRESULT fault = FaultAt(FaultPoint::GetDC)) return fault;
+    if (dc_ != nullptr) return DDERR_DCALREADYCREATED;
+    if (locked_) return DDERR_SURFACEBUSY;
+    dc_ = plat::detail::OpenDc(pixels_, chain.width, chain.height, chain.pitch);
+    if (dc_ == nullptr) return DDERR_OUTOFMEMORY;
+    *dc = dc_;
+    ++MutableCounts().getDCsGranted;
+    return DD_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE IsLost() override { return lost_ ? DDERR_SURFACELOST : DD_OK; }
+
+  HRESULT STDMETHODCALLTYPE Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD /*flags*/,
+                                 HANDLE /*event*/) override {
+    ++MutableCounts().locks;
+    if (description == nullptr || description->dwSize != sizeof(DDSURFACEDESC2)) {
+      return DDERR_INVALIDPARAMS;
+    }
+    if (rect != nullptr &&
+        (rect->left < 0 || rect->top < 0 || rect->left >= rect->right ||
+         rect->top >= rect->bottom || rect->right > chain.width || rect->bottom > chain.height)) {
+      return DDERR_INVALIDPARAMS;
+    }
+    if (lost_) return DDERR_SURFACELOST;
+    if (const HRESULT fault = FaultAt(FaultPoint::Lock)) return fault;
+    if (Busy()) return DDERR_SURFACEBUSY;
+
+    std::uint8_t* start = pixels_;
+    if (rect != nullptr) {
+      start += static_cast<std::ptrdiff_t>(rect->top) * chain.pitch +
+               static_cast<std::ptrdiff_t>(rect->left) * kBytesPerPixel;
+    }
+    Describe(*description);
+    description->dwFlags |= DDSD_LPSURFACE;
+    description->lpSurface = start;
+    locked_ = true;
+    ++MutableCounts().locksGranted;
+    return DD_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE ReleaseDC(HDC dc) override {
+    ++MutableCounts().releaseDCs;
+    if (dc_ == nullptr) return DDERR_NODC;
+    if (dc != dc_) return DDERR_INVALIDPARAMS;
+    plat::detail::CloseDc(dc_);
+    dc_ = nullptr;
+    return DD_OK;
+  }
+
+  // Restoring either surface restores the whole chain; the pixels are kept.
+  HRESULT STDMETHODCALLTYPE Restore() override {
+    lost_ = false;
+    if (other_ != nullptr) other_->lost_ = false;
+    return DD_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Unlock(LPRECT /*rect*/) override {
+    ++MutableCounts().unlocks;
+    if (!locked_) return DDERR_NOTLOCKED;
+    locked_ = false;
+    return DD_OK;
+  }
+
+ private:
+  void Describe(DDSURFACEDESC2& description) const {
+    std::memset(&description, 0, sizeof description);
+    description.dwSize = sizeof description;
+    description.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    description.dwWidth = static_cast<DWORD>(chain.width);
+    description.dwHeight = static_cast<DWORD>(chain.height);
+    description.lPitch = static_cast<LONG>(chain.pitch);
+    description.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+    description.ddpfPixelFormat.dwFlags = DDPF_RGB;
+    description.ddpfPixelFormat.dwRGBBitCount = kBitsPerPixel;
+    description.ddpfPixelFormat.dwRBitMask = kRedMask;
+    description.ddpfPixelFormat.dwGBitMask = kGreenMask;
+    description.ddpfPixelFormat.dwBBitMask = kBlueMask;
+    description.ddsCaps.dwCaps =
+        primary_ ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER : DDSCAPS_BACKBUFFER;
+    if (chain.flippable) description.ddsCaps.dwCaps |= DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  }
+
+  const bool primary_;              // the visible surface of the chain
+  std::uint8_t* pixels_ = nullptr;  // the buffer it holds now
+  Surface* other_ = nullptr;        // the other surface of the chain, if any
+  bool locked_ = false;             // between a granted Lock and its Unlock
+  bool lost_ = false;               // lost until restored
+  HDC dc_ = nullptr;                // its device context while one is out
+  ULONG references_ = 0;            // AddRef minus Release
+};
+
+Surface primarySurface(true);
+Surface backSurface(false);
+
+struct DisplayState {
+  bool created;    // DirectDrawCreateEx handed out the object
+  bool levelSet;   // SetCooperativeLevel succeeded
+  bool exclusive;  // full-screen exclusive control was taken
+  int modeWidth;   // the display mode set, 0 x 0 before any
+  int modeHeight;
+  ULONG references;  // AddRef minus Release of the DirectDraw object
+};
+
+DisplayState display;
+
+class DirectDraw final : public IDirectDraw7 {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, LPVOID* object) override {
+    if (object == nullptr) return DDERR_INVALIDPARAMS;
+    if (iid != IID_IDirectDraw7) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    *object = static_cast<IDirectDraw7*>(this);
+    return DD_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++display.references; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    if (display.references > 0) --display.references;
+    return display.references;
+  }
+
+  HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC2 description,
+                                          LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) override {
+    if (surface != nullptr) *surface = nullptr;
+    if (description == nullptr || surface == nullptr ||
+        description->dwSize != sizeof(DDSURFACEDESC2)) {
+      return DDERR_INVALIDPARAMS;
+    }
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    if (!display.levelSet) return DDERR_NOCOOPERATIVELEVELSET;
+    const DWORD flags = description->dwFlags;
+    const DWORD caps = description->ddsCaps.dwCaps;
+    if ((flags & DDSD_CAPS) == 0) return DDERR_INVALIDPARAMS;
+    // Only the primary surface is offered; it takes the size of the screen.
+    if ((caps & DDSCAPS_PRIMARYSURFACE) == 0) return DDERR_INVALIDCAPS;
+    if ((flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) != 0) return DDERR_INVALIDPARAMS;
+    const bool flip = (caps & DDSCAPS_FLIP) != 0;
+    if (flip) {
+      if ((caps & DDSCAPS_COMPLEX) == 0) return DDERR_INVALIDCAPS;
+      if ((flags & DDSD_BACKBUFFERCOUNT) == 0 || description->dwBackBufferCount == 0) {
+        return DDERR_INVALIDPARAMS;
+      }
+      // One back buffer: the chain this layer gives.
+      if (description->dwBackBufferCount != 1) return DDERR_UNSUPPORTED;
+      if (!display.exclusive) return DDERR_NOEXCLUSIVEMODE;
+    } else if ((flags & DDSD_BACKBUFFERCOUNT) != 0 && description->dwBackBufferCount != 0) {
+      return DDERR_INVALIDCAPS;
+    }
+    if (chain.exists) return DDERR_UNSUPPORTED;
+    if (const HRESULT fault = FaultAt(FaultPoint::CreateSurface)) return fault;
+
+    int width = display.modeWidth;
+    int height = display.modeHeight;
+    if (width == 0 || height == 0) plat::TheBackend().DesktopSize(width, height);
+    const int rowBytes = width * kBytesPerPixel;
+    int pitch = plat::TheBackend().SurfacePitch(width, kBytesPerPixel);
+    if (pitch < rowBytes) pitch = rowBytes;
+    pitch = (pitch + kBytesPerPixel - 1) / kBytesPerPixel * kBytesPerPixel;
+
+    const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
+    chain.exists = true;
+    chain.flippable = flip;
+    chain.width = width;
+    chain.height = height;
+    chain.pitch = pitch;
+    chain.memory[0].assign(bytes, 0);
+    chain.memory[1].assign(flip ? bytes : 0, 0);
+    primarySurface.Attach(chain.memory[0].data(), flip ? &backSurface : nullptr);
+    if (flip) backSurface.Attach(chain.memory[1].data(), &primarySurface);
+    *surface = &primarySurface;
+    return DD_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) override {
+    const bool fullscreen = (flags & DDSCL_FULLSCREEN) != 0;
+    const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
+    const bool normal = (flags & DDSCL_NORMAL) != 0;
+    if (fullscreen != exclusive || normal == fullscreen) return DDERR_INVALIDPARAMS;
+    if (fullscreen && !IsWindow(window)) return DDERR_INVALIDPARAMS;
+    if (const HRESULT fault = FaultAt(FaultPoint::SetCooperativeLevel)) return fault;
+    display.levelSet = true;
+    if (display.exclusive != fullscreen) plat::TheBackend().SetFullscreen(fullscreen);
+    display.exclusive = fullscreen;
+    return DD_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
+                                           DWORD /*refreshRate*/, DWORD /*flags*/) override {
+    if (!display.exclusive) return DDERR_NOEXCLUSIVEMODE;
+    if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF) return DDERR_INVALIDPARAMS;
+    if (const HRESULT fault = FaultAt(FaultPoint::SetDisplayMode)) return fault;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    const int bpp = static_cast<int>(bitsPerPixel);
+    if (bitsPerPixel != kBitsPerPixel || !plat::TheBackend().SetMode(w, h, bpp)) {
+      return DDERR_INVALIDMODE;
+    }
+    // Surfaces made for another size do not survive a mode change.
+    if (chain.exists && (chain.width != w || chain.height != h)) plat::LoseSurfaces();
+    display.modeWidth = w;
+    display.modeHeight = h;
+    plat::detail::SetScreenMode(w, h);
+    return DD_OK;
+  }
+};
+
+DirectDraw directDraw;
+
+}  // namespace
+
+HRESULT WINAPI DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnknown* outer) {
+  if (object == nullptr) return DDERR_INVALIDPARAMS;
+  *object = nullptr;
+  if (iid != IID_IDirectDraw7) return DDERR_INVALIDPARAMS;
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  if (driver != nullptr && driver != kEmulationOnly && driver != kHardwareOnly) {
+    return DDERR_INVALIDPARAMS;
+  }
+  if (const HRESULT fault = FaultAt(FaultPoint::DirectDrawCreate)) return fault;
+  display.created = true;
+  ++display.references;
+  *object = static_cast<IDirectDraw7*>(&directDraw);
+  return DD_OK;
+}
+
+namespace plat {
+
+void LoseSurfaces() {
+  if (!chain.exists) return;
+  primarySurface.Lose();
+  if (chain.flippable) backSurface.Lose();
+}
+
+namespace detail {
+
+void ResetDirectDraw() {
+  display = DisplayState{};
+  chain.exists = false;
+  chain.flippable = false;
+  chain.width = chain.height = chain.pitch = 0;
+  chain.memory[0].clear();
+  chain.memory[1].clear();
+  primarySurface.Attach(nullptr, nullptr);
+  backSurface.Attach(nullptr, nullptr);
+}
+
+}  // namespace detail
+}  // namespace plat
