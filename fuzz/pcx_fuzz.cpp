@@ -1,0 +1,80 @@
+// Fuzz target of the PCX reader. Each input is read as a file; the destination is allocated
+// at exactly the size the header asks for, so that any write past it is caught, and the
+// reader's promises are checked: a refusal for one byte less room, and no half-decoded
+// picture left behind by a failure.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "image/pcx.h"
+
+namespace {
+
+// Largest destination tried, so that one input cannot take the fuzzer's memory.
+constexpr std::uint64_t kMaxRoom = std::uint64_t{1} << 24;
+
+std::FILE* Open(const std::uint8_t* data, std::size_t size) {
+  // fmemopen does not take an empty buffer; an empty file is an empty temporary one.
+  if (size == 0) return std::tmpfile();
+  return fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+}
+
+int LoadInto(const std::uint8_t* data, std::size_t size, void* dest, std::size_t room,
+             unsigned char* palette, PcxInfo* info, PcxStatus* status) {
+  std::FILE* file = Open(data, size);
+  if (!file) return -1;
+  const int result = PCX_LoadStream(file, dest, room, palette, info, status);
+  std::fclose(file);
+  return result;
+}
+
+bool AllZero(const unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  PcxInfo info{};
+  PcxStatus status = PCX_OK;
+  unsigned char probe = 0;
+  // No room at all: learns the header, and must write nothing.
+  const int probed = LoadInto(data, size, &probe, 0, nullptr, &info, &status);
+  if (probed < 0) return 0;
+  if (probed != 0 || probe != 0) std::abort();
+  if (status != PCX_NO_ROOM) return 0;
+  const std::uint64_t needed = PCX_RoomNeeded(info);
+  if (needed == 0 || needed > kMaxRoom) return 0;
+
+  const std::size_t room = static_cast<std::size_t>(needed);
+  auto* dest = static_cast<unsigned char*>(std::malloc(room));
+  auto* palette = static_cast<unsigned char*>(std::malloc(PCX_PALETTE_BYTES));
+  if (!dest || !palette) std::abort();
+  std::memset(dest, 0xA5, room);
+  std::memset(palette, 0x5A, PCX_PALETTE_BYTES);
+
+  if (LoadInto(data, size, dest, room - 1, palette, &info, &status) != 0 || status != PCX_NO_ROOM) {
+    std::abort();
+  }
+  const bool withPalette = (data[0] & 1) != 0;  // varies with the input, steers both paths
+  const int result =
+      LoadInto(data, size, dest, room, withPalette ? palette : nullptr, &info, &status);
+  if (result < 0) std::abort();
+  if ((result == 1) != (status == PCX_OK)) std::abort();
+  if (result == 0 && !AllZero(dest, room)) std::abort();
+  if (info.planes == PCX_PLANES_RGB) {
+    // Every pixel of a three-plane picture has a top byte of 0.
+    for (std::size_t i = 0; i + 4 <= room; i += 4) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, dest + i, 4);
+      if (pixel >> 24) std::abort();
+    }
+  }
+  std::free(palette);
+  std::free(dest);
+  return 0;
+}
