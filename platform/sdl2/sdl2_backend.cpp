@@ -29,6 +29,12 @@ constexpr unsigned kMbIconQuestion = 0x20;
 constexpr unsigned kMbIconWarning = 0x30;
 constexpr unsigned kMbIconInformation = 0x40;
 
+// Video drivers of SDL's that show nothing on any screen.
+bool IsStandIn(const char* driver) {
+  return driver != nullptr &&
+         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -86,6 +92,13 @@ bool SdlBackend::StartVideo() {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (videoUp_ && IsStandIn(SDL_GetCurrentVideoDriver()) &&
+      SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    // SDL falls back to a driver without a screen when it finds none; a person would see
+    // nothing, so that counts as no display unless it was asked for by name.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoUp_ = false;
+  }
   return videoUp_;
 }
 

@@ -75,6 +75,7 @@ for _ in $(seq $((start_timeout * 4))); do
   if import -window root "png24:$shot" 2>/dev/null &&
     "$checker" "$shot" "$expect_x" "$expect_y" "$expect_scale" "$diff" 2>"$workdir/check.log"; then
     shown=1
+    rm -f "$diff"  # left from a look taken before the first frame arrived
     break
   fi
   sleep 0.25
