@@ -1,0 +1,48 @@
+// The runtime start-up: main() hands WinMain the module handle, no previous instance, the
+// command line after the program's name and SW_SHOWDEFAULT, and exits with its result.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct ProbeRun {
+  std::string output;
+  int exitCode;
+};
+
+ProbeRun RunProbe(const std::string& arguments) {
+  const std::string command = std::string("'") + FFX_RUNTIME_PROBE + "' " + arguments;
+  FILE* pipe = popen(command.c_str(), "r");
+  ProbeRun run{"", -1};
+  if (pipe == nullptr) return run;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(RuntimeMainTest, WinMainGetsTheStartUpValuesAndItsResultIsTheExitCode) {
+  const struct {
+    const char* arguments;
+    const char* line;
+    int exitCode;
+  } cases[] = {
+      {"0", "0", 0},
+      {"7", "7", 7},
+      {"one two 3", "one two 3", 3},
+      {"'with space' 4", "\"with space\" 4", 4},
+  };
+  for (const auto& c : cases) {
+    const ProbeRun run = RunProbe(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+    EXPECT_EQ(run.output, std::string("instance=module previous=null show=10 line=[") + c.line +
+                              "]\n")
+        << c.arguments;
+  }
+}
+
+}  // namespace
