@@ -6,6 +6,7 @@
 #
 #   real_window_test.sh PATTERN_PROGRAM SCREEN_CHECKER WORK_DIR
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 
 program=$1
 checker=$2
@@ -62,9 +63,8 @@ done
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11
-# X and SDL keep allocations to the end of the process; the program releases nothing by
-# design. Leak reports would only hide the result asked for here.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Under the leak checker: what system libraries keep to the end of the process is theirs.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
 "$program" 2>"$workdir/program.log" &
 program_pid=$!
