@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
 
 namespace {
 
@@ -13,6 +16,18 @@ constexpr std::size_t kChunkBytes = 32768;
 // A packet byte at or above this starts a run; its low six bits are the count.
 constexpr unsigned kRunFlag = 0xC0;
 constexpr unsigned kRunCountMask = 0x3F;
+
+// Packets are scanned a 64-bit word at a time where the bytes of a word sit in file order.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+constexpr bool kWordScan = false;
+#else
+constexpr bool kWordScan = true;
+#endif
+constexpr std::ptrdiff_t kWordBytes = 8;
+// Bytes a word scan may touch: the word, and a run packet that starts at its last byte.
+constexpr std::ptrdiff_t kScanReach = kWordBytes + 2;
+// Bit 7 of every byte: set in word & word << 1 for each byte with its two top bits set.
+constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
 
 // Header field offsets.
 constexpr int kOffEncoding = 2;
@@ -44,6 +59,17 @@ struct PlaneLines {
   unsigned char green[PCX_MAX_PLANE_WIDTH];
   unsigned char blue[PCX_MAX_PLANE_WIDTH];
 };
+
+// Index of the lowest set bit of a non-zero word.
+unsigned LowestSetBit(std::uint64_t word) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long index;
+  _BitScanForward64(&index, word);
+  return static_cast<unsigned>(index);
+#else
+  return static_cast<unsigned>(__builtin_ctzll(word));
+#endif
+}
 
 bool Refill(Input& in) {
   const std::size_t got = std::fread(in.chunk, 1, kChunkBytes, in.file);
@@ -77,39 +103,77 @@ bool ReadBytes(Input& in, unsigned char* out, std::size_t count) {
 // does not fit stays pending in `run` for the next call.
 template <bool kStore>
 bool DecodeRle(Input& in, Run& run, unsigned char* out, std::size_t count) {
+  // The run is kept in locals while decoding and handed back at the end.
+  unsigned char value = run.value;
+  std::size_t left = run.left;
+  std::size_t pos = 0;
   const unsigned char* p = in.next;
   const unsigned char* e = in.end;
-  std::size_t pos = 0;
-  while (pos < count) {
-    if (run.left > 0) {
-      const std::size_t n = std::min(run.left, count - pos);
-      if (kStore) std::memset(out + pos, run.value, n);
+  for (;;) {
+    if (left > 0) {
+      const std::size_t n = std::min(left, count - pos);
+      if (kStore) std::memset(out + pos, value, n);
       pos += n;
-      run.left -= n;
+      left -= n;
+    }
+    if (pos == count) break;
+    if (kWordScan) {
+      // Eight bytes at a time while both the chunk and the line have room for a word: the
+      // literals before the first run packet among them are copied in one store (the bytes
+      // after them are rewritten by the packets that follow, as pos + 8 <= count), then that
+      // run packet is taken. Runs of one, the common run in noisy data, are placed here too.
+      while (e - p >= kScanReach && count - pos >= kWordBytes) {
+        std::uint64_t word;
+        std::memcpy(&word, p, kWordBytes);
+        if (kStore) std::memcpy(out + pos, p, kWordBytes);
+        const std::uint64_t runs = word & word << 1 & kTopBits;
+        if (runs == 0) {
+          pos += kWordBytes;
+          p += kWordBytes;
+          continue;
+        }
+        const unsigned literals = LowestSetBit(runs) / 8;
+        pos += literals;
+        p += literals;
+        left = p[0] & kRunCountMask;
+        value = p[1];
+        p += 2;
+        if (left != 1) break;
+        if (kStore) out[pos] = value;
+        ++pos;
+        left = 0;
+      }
+      if (left > 0 || pos == count) continue;
+    }
+    if (e - p >= 2) {
+      const unsigned packet = *p++;
+      if (packet < kRunFlag) {
+        if (kStore) out[pos] = static_cast<unsigned char>(packet);
+        ++pos;
+      } else {
+        left = packet & kRunCountMask;
+        value = *p++;
+      }
       continue;
     }
-    if (p == e) {
-      if (!Refill(in)) return false;
-      p = in.next;
-      e = in.end;
-    }
-    // A stretch of literals within the chunk, the common case of noisy data.
-    const unsigned char* stop = p + std::min(static_cast<std::size_t>(e - p), count - pos);
-    while (p < stop && *p < kRunFlag) {
-      if (kStore) out[pos] = *p;
+    // The end of the chunk: take the packet byte by byte across a refill.
+    in.next = p;
+    const int packet = NextByte(in);
+    if (packet < 0) return false;
+    if (static_cast<unsigned>(packet) < kRunFlag) {
+      if (kStore) out[pos] = static_cast<unsigned char>(packet);
       ++pos;
-      ++p;
+    } else {
+      const int next = NextByte(in);
+      if (next < 0) return false;
+      left = static_cast<unsigned>(packet) & kRunCountMask;
+      value = static_cast<unsigned char>(next);
     }
-    if (p == stop) continue;
-    const unsigned packet = *p++;
-    if (p == e) {
-      if (!Refill(in)) return false;
-      p = in.next;
-      e = in.end;
-    }
-    run.value = *p++;
-    run.left = packet & kRunCountMask;
+    p = in.next;
+    e = in.end;
   }
+  run.value = value;
+  run.left = left;
   in.next = p;
   return true;
 }

@@ -300,6 +300,36 @@ TEST(IndexedDecode, HasNoWidthLimitOfItsOwn) {
   EXPECT_EQ(out.room[kWidth - 1], kWidth / 50 - 1);
 }
 
+TEST(IndexedDecode, PacketSplitAcrossReadsOfTheFile) {
+  // The file is read in chunks; a run whose count byte ends one chunk and whose value byte
+  // starts the next must decode as one run. Splits at every power-of-two chunk size that a
+  // reader might use are tried in one picture.
+  const std::size_t kSplits[] = {4095, 8191, 16383, 32767, 65535, 131071};
+  const int kWidth = 50000;
+  const int kHeight = 3;
+  const std::size_t kBytes = static_cast<std::size_t>(kWidth) * kHeight;
+  Bytes body;
+  Bytes want;
+  for (const std::size_t split : kSplits) {
+    while (PCX_HEADER_BYTES + body.size() < split) {
+      body.push_back(static_cast<std::uint8_t>(body.size() % 97));
+      want.push_back(body.back());
+    }
+    pcxtest::Run(body, 5, 0xE0);
+    want.insert(want.end(), 5, 0xE0);
+  }
+  while (want.size() < kBytes) {
+    body.push_back(3);
+    want.push_back(3);
+  }
+  const Outcome out = Load(pcxtest::File(Header(1, kWidth, kHeight), body), kBytes, false);
+  ASSERT_EQ(out.result, 1) << PCX_StatusText(out.status);
+  ASSERT_EQ(out.room.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(out.room[i], want[i]) << "byte " << i;
+  }
+}
+
 // ---- Files the reader refuses --------------------------------------------------------------
 
 struct RefusalCase {
