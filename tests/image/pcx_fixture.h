@@ -84,9 +84,8 @@ inline Bytes PlaneStream(const std::vector<std::uint32_t>& pixels, int width, in
   for (int y = 0; y < height; ++y) {
     for (int shift = 16; shift >= 0; shift -= 8) {
       for (int x = 0; x < lineBytes; ++x) {
-        stream.push_back(x < width ? static_cast<std::uint8_t>(
-                                         pixels[static_cast<std::size_t>(y) * width + x] >> shift)
-                                   : 0);
+        const std::uint32_t pixel = x < width ? pixels[static_cast<std::size_t>(y) * width + x] : 0;
+        stream.push_back(static_cast<std::uint8_t>(pixel >> shift));
       }
     }
   }
@@ -119,7 +118,7 @@ inline Bytes RgbFile(const std::vector<std::uint32_t>& pixels, int width, int he
 inline bool WriteFile(const std::string& path, const Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
