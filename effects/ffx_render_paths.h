@@ -1,0 +1,35 @@
+// Code paths of the frame composition. Every path composes the same frames bit for bit; the
+// widest one that this build and this processor can run is taken on the first frame. Tests
+// and benchmarks may pick another one to compare them.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int FFX_PATH_PLAIN = 0;  // portable C++, no vector instructions
+inline constexpr int FFX_PATH_SSE2 = 1;   // 128-bit vectors: every x86-64 processor
+inline constexpr int FFX_PATH_AVX2 = 2;   // 256-bit vectors: only where the processor has them
+inline constexpr int FFX_PATH_COUNT = 3;
+
+// The smoothing area: rows FFX_SMOOTH_TOP to FFX_SMOOTH_TOP + FFX_SMOOTH_HEIGHT - 1, columns
+// FFX_SMOOTH_LEFT to FFX_SMOOTH_LEFT + FFX_SMOOTH_WIDTH - 1 of the 320-pixel-wide frame.
+inline constexpr int FFX_SMOOTH_TOP = 10;
+inline constexpr int FFX_SMOOTH_HEIGHT = 80;
+inline constexpr int FFX_SMOOTH_LEFT = 180;
+inline constexpr int FFX_SMOOTH_WIDTH = 120;
+
+// 1 when this build and this processor can run the path, 0 otherwise.
+int FFX_HasRenderPath(int path);
+// Makes FFX_Render take the path from the next frame on. 1 on success; 0, and no change, when
+// the path cannot run here.
+int FFX_SetRenderPath(int path);
+// The path the next frame takes.
+int FFX_GetRenderPath();
+
+// The 256-bit kernels, built only where the compiler can target them (ffx_render_avx2.cpp).
+//
+// Copies every nonzero pixel of src[0..count) over dst and returns the OR of all the pixels it
+// leaves in dst[0..count).
+std::uint32_t FFX_OverlayAvx2(std::uint32_t* dst, const std::uint32_t* src, int count);
+// The smoothing pass over rows 10-89, columns 180-299, for a frame buffer in which every pixel
+// that the pass reads (rows 9-90, columns 179-300) has a top byte of 0.
+void FFX_SmoothSmallAvx2(std::uint32_t* frameBuffer);
