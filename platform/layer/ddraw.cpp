@@ -11,6 +11,10 @@ const IID IID_IDirectDraw7 = {
 const IID IID_IDirectDrawSurface7 = {
     0x06675a80, 0x3b9b, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
 
+// The structures keep the platform's layout: 124 bytes with 32-bit pointers, 136 with 64.
+static_assert(sizeof(DDSURFACEDESC2) == (sizeof(void*) == 4 ? 124 : 136));
+static_assert(sizeof(DDPIXELFORMAT) == 32 && sizeof(DDSCAPS2) == 16);
+
 namespace {
 
 using plat::FaultPoint;

@@ -105,8 +105,7 @@ TEST_F(DirectDrawTest, CreateSurfaceChecksSizeFlagsAndCaps) {
       {"flip without complex",
        [](DDSURFACEDESC2& d) { d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP; },
        DDERR_INVALIDCAPS},
-      {"not primary",
-       [](DDSURFACEDESC2& d) { d.ddsCaps.dwCaps = DDSCAPS_FLIP | DDSCAPS_COMPLEX; },
+      {"not primary", [](DDSURFACEDESC2& d) { d.ddsCaps.dwCaps = DDSCAPS_FLIP | DDSCAPS_COMPLEX; },
        DDERR_INVALIDCAPS},
   };
   for (const Case& c : cases) {

@@ -111,9 +111,7 @@ TEST_F(GdiTest, OpaqueModeFillsTheCellsWithTheBackgroundColour) {
 }
 
 TEST_F(GdiTest, TextPastTheEdgesIsClipped) {
-  const struct {
-    int x, y;
-  } places[] = {{-5, -7}, {315, 235}, {-1000, 0}, {0, 100000}};
+  const struct { int x, y; } places[] = {{-5, -7}, {315, 235}, {-1000, 0}, {0, 100000}};
   for (const auto& p : places) {
     Draw("Wg@", p.x, p.y, OPAQUE, RGB(255, 255, 255));
   }

@@ -27,9 +27,10 @@ TEST_F(HeadlessTest, TheClockAdvancesOneRefreshPerFlipWithoutDrift) {
   headless::SetClock(5000);
   headless::SetClockPerFlip(true);
   const struct {
-    int flips;        // total flips so far
+    int flips;         // total flips so far
     std::uint32_t ms;  // clock after them
-  } table[] = {{1, 5016}, {2, 5033}, {3, 5050}, {59, 5983}, {60, 6000}, {600, 15000}, {6000, 105000}};
+  } table[] = {{1, 5016},  {2, 5033},    {3, 5050},     {59, 5983},
+               {60, 6000}, {600, 15000}, {6000, 105000}};
   int done = 0;
   for (const auto& row : table) {
     while (done < row.flips) {
@@ -90,9 +91,8 @@ TEST_F(HeadlessTest, FramesAreRecordedAndHandedToTheCallback) {
 
 TEST_F(HeadlessTest, AFrameSavedAsPngReadsBackTheSame) {
   fixture::Fill(chain.back, 0x00336699u);
-  fixture::WithLock(chain.back, [](const DDSURFACEDESC2& d) {
-    fixture::PixelRow(d, 7)[11] = 0x00FF0000u;
-  });
+  fixture::WithLock(chain.back,
+                    [](const DDSURFACEDESC2& d) { fixture::PixelRow(d, 7)[11] = 0x00FF0000u; });
   Flip();
   const std::string path = ::testing::TempDir() + "headless_frame.png";
   std::string error;

@@ -9,8 +9,7 @@ using fixture::seen;
 
 namespace {
 
-plat::InputEvent Key(plat::InputKind kind, std::uint32_t key, bool repeat = false,
-                     char text = 0) {
+plat::InputEvent Key(plat::InputKind kind, std::uint32_t key, bool repeat = false, char text = 0) {
   plat::InputEvent event{kind};
   event.key = key;
   event.repeat = repeat;
@@ -195,11 +194,11 @@ TEST_F(MessagesTest, KeysBecomeKeyMessagesForTheFocusWindow) {
 TEST_F(MessagesTest, TranslateMessageQueuesTheTypedCharacterNext) {
   struct Case {
     std::uint32_t key;
-    char text;      // what the back end says the key typed; 0: it did not say
-    int expected;   // WM_CHAR wParam; -1: no character
+    char text;     // what the back end says the key typed; 0: it did not say
+    int expected;  // WM_CHAR wParam; -1: no character
   };
   const Case cases[] = {
-      {'A', 0, 'a'},       {'A', 'A', 'A'},       {'7', 0, '7'},  {VK_SPACE, 0, ' '},
+      {'A', 0, 'a'},        {'A', 'A', 'A'},      {'7', 0, '7'},    {VK_SPACE, 0, ' '},
       {VK_RETURN, 0, '\r'}, {VK_ESCAPE, 0, 0x1B}, {VK_LEFT, 0, -1}, {VK_F1, 0, -1},
   };
   for (const Case& c : cases) {

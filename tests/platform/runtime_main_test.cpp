@@ -39,8 +39,8 @@ TEST(RuntimeMainTest, WinMainGetsTheStartUpValuesAndItsResultIsTheExitCode) {
   for (const auto& c : cases) {
     const ProbeRun run = RunProbe(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
-    EXPECT_EQ(run.output, std::string("instance=module previous=null show=10 line=[") + c.line +
-                              "]\n")
+    EXPECT_EQ(run.output,
+              std::string("instance=module previous=null show=10 line=[") + c.line + "]\n")
         << c.arguments;
   }
 }

@@ -28,9 +28,9 @@ TEST_F(WindowTest, RegistrationRefusesDuplicatesAndBadRecords) {
   WNDCLASSA noProcedure = {};
   noProcedure.lpszClassName = "two";
   EXPECT_EQ(RegisterClassA(&noProcedure), 0);
-  EXPECT_EQ(CreateWindowExA(0, "unknown", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                            nullptr),
-            nullptr);
+  EXPECT_EQ(
+      CreateWindowExA(0, "unknown", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
 }
 
 TEST_F(WindowTest, FaultsMakeRegistrationAndCreationFail) {
@@ -69,9 +69,9 @@ TEST_F(WindowTest, ShowingActivatesBeforeItReturnsUnlessTheCommandSaysNot) {
     bool activates;
   };
   const Case cases[] = {
-      {SW_SHOWDEFAULT, true}, {SW_SHOWNORMAL, true},     {SW_SHOW, true},
-      {SW_SHOWMAXIMIZED, true}, {SW_RESTORE, true},      {SW_SHOWNOACTIVATE, false},
-      {SW_SHOWNA, false},     {SW_SHOWMINNOACTIVE, false}, {SW_HIDE, false},
+      {SW_SHOWDEFAULT, true},   {SW_SHOWNORMAL, true},       {SW_SHOW, true},
+      {SW_SHOWMAXIMIZED, true}, {SW_RESTORE, true},          {SW_SHOWNOACTIVATE, false},
+      {SW_SHOWNA, false},       {SW_SHOWMINNOACTIVE, false}, {SW_HIDE, false},
   };
   for (const Case& c : cases) {
     plat::ResetLayer();
