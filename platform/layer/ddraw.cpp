@@ -298,8 +298,13 @@ class DirectDraw final : public IDirectDraw7 {
     if (fullscreen && !IsWindow(window)) return DDERR_INVALIDPARAMS;
     if (const HRESULT fault = FaultAt(FaultPoint::SetCooperativeLevel)) return fault;
     display.levelSet = true;
-    if (display.exclusive != fullscreen) plat::TheBackend().SetFullscreen(fullscreen);
+    const bool changed = display.exclusive != fullscreen;
     display.exclusive = fullscreen;
+    if (changed) {
+      plat::TheBackend().SetFullscreen(fullscreen);
+      // What the change made the window go through reaches its procedure now.
+      plat::detail::PumpInput();
+    }
     return DD_OK;
   }
 
@@ -319,6 +324,9 @@ class DirectDraw final : public IDirectDraw7 {
     display.modeWidth = w;
     display.modeHeight = h;
     plat::detail::SetScreenMode(w, h);
+    // Every window hears of the new mode before the call returns.
+    plat::detail::SendToAllWindows(WM_DISPLAYCHANGE, bitsPerPixel, MAKELPARAM(w, h));
+    plat::detail::PumpInput();
     return DD_OK;
   }
 };

@@ -27,6 +27,12 @@ CallCounts& MutableCounts();
 // A fault that the back end asks a call at `point` to answer, or 0.
 HRESULT FaultAt(FaultPoint point);
 
+// Sends a message to every window, at once.
+void SendToAllWindows(UINT message, WPARAM wParam, LPARAM lParam);
+
+// Hands the back end's pending input to the layer (sent messages run at once).
+void PumpInput();
+
 // The size GetSystemMetrics reports once a display mode has been set (0 x 0: none).
 void SetScreenMode(int width, int height);
 

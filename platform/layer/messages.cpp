@@ -650,6 +650,12 @@ CallCounts& MutableCounts() {
 
 HRESULT FaultAt(FaultPoint point) { return static_cast<HRESULT>(TheBackend().Fault(point)); }
 
+void SendToAllWindows(UINT message, WPARAM wParam, LPARAM lParam) {
+  SendToAll(message, wParam, lParam);
+}
+
+void PumpInput() { Pump(); }
+
 void SetScreenMode(int width, int height) {
   state.screenWidth = width;
   state.screenHeight = height;

@@ -251,6 +251,17 @@ TEST_F(DirectDrawTest, SurfacesAreLostAtTheChosenFlip) {
   EXPECT_EQ(chain.back->IsLost(), DDERR_SURFACELOST);
 }
 
+TEST_F(DirectDrawTest, TheWindowHearsOfTheModeAndOfPendingInputDuringTheSetUp) {
+  fixture::seen.clear();
+  headless::InputAtFlip(0, plat::InputEvent{plat::InputKind::Deactivated});
+  fixture::MakeChain(window, chain, 640, 480);
+  const int display = fixture::FirstSeen(WM_DISPLAYCHANGE);
+  ASSERT_GE(display, 0);
+  EXPECT_EQ(fixture::seen[static_cast<std::size_t>(display)].wParam, 32u);
+  EXPECT_EQ(fixture::seen[static_cast<std::size_t>(display)].lParam, MAKELPARAM(640, 480));
+  EXPECT_EQ(fixture::CountSeen(WM_ACTIVATEAPP), 1) << "input pending during the set-up is sent";
+}
+
 TEST_F(DirectDrawTest, AModeChangeLosesSurfacesOfAnotherSize) {
   fixture::MakeChain(window, chain);
   ASSERT_EQ(chain.directDraw->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
