@@ -11,8 +11,11 @@
 
 namespace {
 
-// Largest destination tried, so that one input cannot take the fuzzer's memory.
-constexpr std::uint64_t kMaxRoom = std::uint64_t{1} << 24;
+// Largest destination tried. Inputs are at most 16 KiB (the runs' -max_len), whose packets
+// decode to at most 16 KiB / 2 x 63 bytes, so every picture such an input can fill whole
+// fits; larger headers could only be cut short, and clearing megabytes for each of them
+// would slow the fuzzer several times over.
+constexpr std::uint64_t kMaxRoom = std::uint64_t{1} << 20;
 
 std::FILE* Open(const std::uint8_t* data, std::size_t size) {
   // fmemopen does not take an empty buffer; an empty file is an empty temporary one.
