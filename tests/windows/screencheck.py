@@ -3,6 +3,8 @@
 
   screencheck.py frame SHOT.ppm PICTURES_DIR   the demo's frame, against its pictures
   screencheck.py pattern SHOT.ppm              ddprobe's test pattern
+  screencheck.py readout SHOT.ppm PICTURES_DIR the frame-rate readout, white text in the
+                                               top-left corner over the background
   screencheck.py box SHOT.ppm LEFT TOP RIGHT BOTTOM
                                                a message box drawn in that rectangle
 
@@ -161,6 +163,23 @@ def check_frame(shot, pictures):
     raise CheckFailed(describe(best[1], f"the bands (closest: arrangement {best[0]})"))
 
 
+# Where the readout's text must show, and how many of its pixels at least.
+READOUT_ROWS, READOUT_COLS = 20, 80
+READOUT_MIN_INK = 20
+WHITE = (255, 255, 255)
+
+
+def check_readout(shot, pictures):
+    screen = screen_pixels(shot)
+    background = read_pcx_rgb(os.path.join(pictures, BACKGROUND_FILE), BG_W, BG_H)
+    ink = sum(1 for r in range(READOUT_ROWS) for c in range(READOUT_COLS)
+              if screen[r * SCREEN_W + c] == WHITE and background[r * BG_W + c] != WHITE)
+    if ink < READOUT_MIN_INK:
+        raise CheckFailed(f"no readout in the top-left {READOUT_COLS}x{READOUT_ROWS} pixels "
+                          f"({ink} white pixels where the background is not white)")
+    return f"readout shows ({ink} white pixels)"
+
+
 def pattern_pixel(x, y):
     """ddprobe's test pattern; keep in step with PatternPixel in win32/ddprobe.cpp."""
     blue = 0x40 if ((x // 16) + (y // 16)) % 2 == 0 else 0xC0
@@ -211,6 +230,8 @@ def main(argv):
     try:
         if len(argv) == 4 and argv[1] == "frame":
             print(check_frame(argv[2], argv[3]))
+        elif len(argv) == 4 and argv[1] == "readout":
+            print(check_readout(argv[2], argv[3]))
         elif len(argv) == 3 and argv[1] == "pattern":
             print(check_pattern(argv[2]))
         elif len(argv) == 7 and argv[1] == "box":

@@ -148,6 +148,19 @@ class FrameCheck(unittest.TestCase):
                 with self.assertRaisesRegex(sc.CheckFailed, where):
                     self.check(frame)
 
+    def test_readout(self):
+        frame = compose(self.background, self.tiles, 0)
+        with self.assertRaisesRegex(sc.CheckFailed, "no readout"):
+            self.check_readout(frame)
+        for i in range(60):
+            frame[(4 + i // 30) * W + 2 + i % 30] = sc.WHITE
+        self.assertIn("readout shows", self.check_readout(frame))
+
+    def check_readout(self, frame):
+        shot = os.path.join(self.dir.name, "shot.ppm")
+        write_ppm(shot, W, H, frame)
+        return sc.check_readout(shot, self.pictures["rle"])
+
     def test_screenshot_not_one_to_one_fails(self):
         with self.assertRaisesRegex(sc.CheckFailed, "640x480"):
             self.check([(0, 0, 0)] * (640 * 480), 640, 480)

@@ -230,6 +230,10 @@ bool TakeScreen() {
       static_cast<unsigned long>(result));
   if (result != DD_OK) return false;
 
+  // A mode the screen lacks, to see what the failure path answers.
+  Log("SetDisplayMode(%d, %d, %d) -> 0x%08lx", 2 * kWidth, 2 * kHeight, kDepth,
+      static_cast<unsigned long>(
+          g_probe.ddraw->SetDisplayMode(2 * kWidth, 2 * kHeight, kDepth, 0, 0)));
   Log("SetDisplayMode begin");
   result = g_probe.ddraw->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0);
   Log("SetDisplayMode(%d, %d, %d) end -> 0x%08lx", kWidth, kHeight, kDepth,
@@ -324,6 +328,10 @@ void ProbeSurfaces() {
     HRESULT lockWhileDc = g_probe.back->Lock(nullptr, &desc, 0, nullptr);
     Log("  back Lock while its DC is held -> 0x%08lx", static_cast<unsigned long>(lockWhileDc));
     if (lockWhileDc == DD_OK) g_probe.back->Unlock(nullptr);
+    HDC second = nullptr;
+    const HRESULT secondDc = g_probe.back->GetDC(&second);
+    Log("  back GetDC while its DC is held -> 0x%08lx", static_cast<unsigned long>(secondDc));
+    if (secondDc == DD_OK) g_probe.back->ReleaseDC(second);
     result = g_probe.back->ReleaseDC(context);
     Log("  ReleaseDC -> 0x%08lx", static_cast<unsigned long>(result));
   }
