@@ -1,7 +1,7 @@
 // Fuzz target of the PCX reader. Each input is read as a file; the destination is allocated
 // at exactly the size the header asks for, so that any write past it is caught, and the
-// reader's promises are checked: a refusal for one byte less room, and no half-decoded
-// picture left behind by a failure.
+// reader's promises are checked: a refusal for one byte less room, no half-decoded picture
+// left behind by a failure, and the same pixels as a plain byte-at-a-time decoder.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +39,47 @@ bool AllZero(const unsigned char* bytes, std::size_t count) {
   return true;
 }
 
+// A plain decoder that takes the stream one byte at a time, to compare the reader with.
+// Fills `out` (room bytes, cleared by the caller) and says whether the data was complete.
+bool Reference(const std::uint8_t* data, std::size_t size, const PcxInfo& info,
+               unsigned char* out) {
+  const std::size_t width = static_cast<std::size_t>(info.width);
+  const std::size_t line = static_cast<std::size_t>(info.lineBytes);
+  const std::size_t planes = static_cast<std::size_t>(info.planes);
+  const std::size_t total = line * planes * static_cast<std::size_t>(info.height);
+  std::size_t at = PCX_HEADER_BYTES;
+  std::size_t produced = 0;
+  const auto put = [&](unsigned char byte) {
+    const std::size_t x = produced % line;
+    const std::size_t plane = produced / line % planes;
+    const std::size_t row = produced / line / planes;
+    if (x < width) {
+      if (planes == 1) {
+        out[row * width + x] = byte;
+      } else {
+        // Pixels are 0x00RRGGBB in memory order of this machine.
+        std::uint32_t pixel;
+        std::memcpy(&pixel, out + (row * width + x) * 4, 4);
+        pixel |= static_cast<std::uint32_t>(byte) << (8 * (2 - plane));
+        std::memcpy(out + (row * width + x) * 4, &pixel, 4);
+      }
+    }
+    ++produced;
+  };
+  while (produced < total) {
+    if (at >= size) return false;
+    const unsigned char b = data[at++];
+    if (info.encoding == 0 || b < 0xC0) {
+      put(b);
+      continue;
+    }
+    if (at >= size) return false;
+    const unsigned char value = data[at++];
+    for (unsigned n = b & 0x3F; n > 0 && produced < total; --n) put(value);
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,6 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result < 0) std::abort();
   if ((result == 1) != (status == PCX_OK)) std::abort();
   if (result == 0 && !AllZero(dest, room)) std::abort();
+  if (result == 1 || status == PCX_DATA_CUT_SHORT) {
+    auto* expected = static_cast<unsigned char*>(std::calloc(room, 1));
+    if (!expected) std::abort();
+    const bool complete = Reference(data, size, info, expected);
+    if (complete != (status != PCX_DATA_CUT_SHORT)) std::abort();
+    if (result == 1 && std::memcmp(expected, dest, room) != 0) std::abort();
+    std::free(expected);
+  }
   if (info.planes == PCX_PLANES_RGB) {
     // Every pixel of a three-plane picture has a top byte of 0.
     for (std::size_t i = 0; i + 4 <= room; i += 4) {

@@ -23,11 +23,19 @@ constexpr bool kWordScan = false;
 #else
 constexpr bool kWordScan = true;
 #endif
-constexpr std::ptrdiff_t kWordBytes = 8;
+constexpr unsigned kWordBytes = 8;
 // Bytes a word scan may touch: the word, and a run packet that starts at its last byte.
 constexpr std::ptrdiff_t kScanReach = kWordBytes + 2;
 // Bit 7 of every byte: set in word & word << 1 for each byte with its two top bits set.
 constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+
+// Packet bytes looked at together by the block scan, and how far past the literals of a block
+// its copies may read and write (one eight-byte word's worth each way, rounded up).
+constexpr unsigned kBlockBytes = 64;
+constexpr std::size_t kSpill = 16;
+// Multiplier that gathers bit 0 of each byte of a word into the word's top byte.
+constexpr std::uint64_t kGatherBits = 0x0102040810204080ull;
+constexpr std::uint64_t kEvenBits = 0x5555555555555555ull;
 
 // Header field offsets.
 constexpr int kOffEncoding = 2;
@@ -69,6 +77,29 @@ unsigned LowestSetBit(std::uint64_t word) {
 #else
   return static_cast<unsigned>(__builtin_ctzll(word));
 #endif
+}
+
+// Bit i set for each of the 64 bytes from p that is 0xC0 or above.
+std::uint64_t HighBytes(const unsigned char* p) {
+  std::uint64_t mask = 0;
+  for (unsigned w = 0; w < kBlockBytes / kWordBytes; ++w) {
+    std::uint64_t word;
+    std::memcpy(&word, p + w * kWordBytes, kWordBytes);
+    const std::uint64_t tops = (word & word << 1 & kTopBits) >> 7;
+    mask |= (tops * kGatherBits >> 56) << (w * kWordBytes);
+  }
+  return mask;
+}
+
+// The run packets of a block that starts at a packet, from its high bytes. A high byte that
+// follows a low one starts a packet (the low byte ended one: a literal or a run's value), so
+// in each stretch of consecutive high bytes, packets and value bytes alternate from its
+// first byte on. Stretches that start at an even index have their packets at even indices.
+std::uint64_t RunPackets(std::uint64_t high) {
+  const std::uint64_t starts = high & ~(high << 1);
+  // Adding a stretch's first bit clears the whole stretch, and only that stretch.
+  const std::uint64_t evenStretches = high & ~(high + (starts & kEvenBits));
+  return (evenStretches & kEvenBits) | (high & ~evenStretches & ~kEvenBits);
 }
 
 bool Refill(Input& in) {
@@ -118,6 +149,52 @@ bool DecodeRle(Input& in, Run& run, unsigned char* out, std::size_t count) {
     }
     if (pos == count) break;
     if (kWordScan) {
+      // Blocks of 64 packet bytes while the chunk holds a block and a spill, and the line has
+      // room for more than the next literals. The run packets of a block are found from masks
+      // at once, so finding the next packet does not wait on decoding the one before. A run
+      // packet in the last byte of a block starts the next block. The scan stops at a packet,
+      // before the literals or the run that would reach the end of the line.
+      bool nearEnd = false;
+      while (!nearEnd && e - p >= static_cast<std::ptrdiff_t>(kBlockBytes + kSpill) &&
+             count - pos >= kSpill) {
+        std::uint64_t runs = RunPackets(HighBytes(p));
+        const unsigned end = runs >> 63 ? kBlockBytes - 1 : kBlockBytes;
+        runs &= ~(std::uint64_t{1} << 63);
+        unsigned at = 0;  // block index of the next packet
+        for (;;) {
+          const unsigned k = runs ? LowestSetBit(runs) : end;
+          const std::size_t literals = k - at;
+          if (count - pos < literals + kSpill) {
+            nearEnd = true;
+            break;
+          }
+          if (kStore) {
+            std::memcpy(out + pos, p + at, kSpill);
+            if (literals > kSpill)
+              std::memcpy(out + pos + kSpill, p + at + kSpill, literals - kSpill);
+          }
+          pos += literals;
+          at = k;
+          if (!runs) break;
+          runs &= runs - 1;
+          const std::size_t copies = p[k] & kRunCountMask;
+          if (count - pos < copies) {
+            nearEnd = true;
+            break;
+          }
+          value = p[k + 1];
+          if (kStore) {
+            if (copies == 1) {
+              out[pos] = value;
+            } else {
+              std::memset(out + pos, value, copies);
+            }
+          }
+          pos += copies;
+          at = k + 2;
+        }
+        p += at;
+      }
       // Eight bytes at a time while both the chunk and the line have room for a word: the
       // literals before the first run packet among them are copied in one store (the bytes
       // after them are rewritten by the packets that follow, as pos + 8 <= count), then that
