@@ -59,6 +59,7 @@ struct State {
   std::vector<ScriptEntry> onWait;  // script entries for waits, in order
   std::size_t nextOnWait = 0;       // first entry of onWait not yet delivered
   void (*starved)() = nullptr;      // null: the default handler
+  std::function<void()> onPump;     // called at the end of every pump, if set
 
   std::vector<FaultRule> faults;  // active fault rules, oldest first
   int stillDrawing = 0;           // Flip calls left to answer still-drawing
@@ -143,6 +144,7 @@ class Headless final : public plat::Backend {
       const ScriptEntry entry = state.atFlip[i].entry;
       Deliver(entry);
     }
+    if (state.onPump) state.onPump();
   }
 
   void WaitEvents() override {
@@ -264,6 +266,7 @@ void InputOnWait(const plat::InputEvent& event) { state.onWait.push_back(InputEn
 void PostOnWait(UINT message, WPARAM wParam, LPARAM lParam) {
   state.onWait.push_back(MessageEntry(message, wParam, lParam));
 }
+void SetPumpCallback(std::function<void()> callback) { state.onPump = std::move(callback); }
 void SetStarvedHandler(void (*handler)()) { state.starved = handler; }
 
 void FailOnce(plat::FaultPoint point, HRESULT result) { FailTimes(point, 1, result); }

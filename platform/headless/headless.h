@@ -62,6 +62,11 @@ void PostAtFlip(int flip, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 void InputOnWait(const plat::InputEvent& event);
 void PostOnWait(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+// Called at the end of every look at the input (each PeekMessageA, GetMessageA and
+// WaitMessage makes one), after the script's due entries have been delivered. It may
+// queue input or post messages, which that same look then finds. Null removes it.
+void SetPumpCallback(std::function<void()> callback);
+
 // Called when the program waits and the script has nothing left for it. If the
 // handler returns and still nothing is queued, the run is aborted. The default handler
 // prints a message to standard error and aborts. Null restores the default.

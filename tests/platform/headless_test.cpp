@@ -63,6 +63,22 @@ TEST_F(HeadlessTest, ScriptedInputArrivesAtTheFirstLookAfterItsFlip) {
   EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) << "each entry comes once";
 }
 
+TEST_F(HeadlessTest, PumpCallbackRunsAtEveryLookAndWhatItPostsIsFoundByThatLook) {
+  int pumps = 0;
+  headless::SetPumpCallback([&] {
+    if (++pumps == 2) PostMessageA(window, WM_USER + 7, 0, 0);
+  });
+  MSG message;
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_USER + 7));
+  ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), 1);
+  EXPECT_EQ(pumps, 3);
+  headless::SetPumpCallback(nullptr);
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(pumps, 3);
+}
+
 TEST_F(HeadlessTest, FramesAreRecordedAndHandedToTheCallback) {
   int calls = 0;
   int lastNumber = 0;
