@@ -116,15 +116,12 @@ void DrawWave(std::uint32_t* frameBuffer, std::int32_t c) {
   }
 }
 
-// ---- Background -------------------------------------------------------------------------
+// ---- Background ---------------------------------------------------------------------------
 
-std::uint32_t OverlayPlain(std::uint32_t* dst, const std::uint32_t* src, int count) {
-  std::uint32_t seen = 0;
+void OverlayPlain(std::uint32_t* dst, const std::uint32_t* src, int count) {
   for (int k = 0; k < count; ++k) {
     if (src[k] != 0) dst[k] = src[k];
-    seen |= dst[k];
   }
-  return seen;
 }
 
 #if FFX_RENDER_SSE2
@@ -140,101 +137,87 @@ inline void Store(std::uint32_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// dst keeps its pixel where src is 0 and takes src's elsewhere, four pixels at a time.
-inline __m128i Select(__m128i src, __m128i dst) {
-  const __m128i seeThrough = _mm_cmpeq_epi32(src, _mm_setzero_si128());
-  return _mm_or_si128(src, _mm_and_si128(seeThrough, dst));
+// dst keeps its pixels where src is 0 and takes src's elsewhere, four pixels at a time.
+inline void Select(std::uint32_t* dst, const std::uint32_t* src) {
+  const __m128i s = Load(src);
+  const __m128i seeThrough = _mm_cmpeq_epi32(s, _mm_setzero_si128());
+  Store(dst, _mm_or_si128(s, _mm_and_si128(seeThrough, Load(dst))));
 }
 
-inline void OverlayLineSse2(std::uint32_t* dst, const std::uint32_t* src, __m128i& seen) {
-  for (int q = 0; q < kLinePixels; q += 4) {
-    const __m128i v = Select(Load(src + q), Load(dst + q));
-    Store(dst + q, v);
-    seen = _mm_or_si128(seen, v);
-  }
-}
-
-std::uint32_t OverlaySse2(std::uint32_t* dst, const std::uint32_t* src, int count) {
-  __m128i seen = _mm_setzero_si128();
+void OverlaySse2(std::uint32_t* dst, const std::uint32_t* src, int count) {
   int k = 0;
   for (; k + kLinePixels + kPrefetchAhead <= count; k += kLinePixels) {
     _mm_prefetch(reinterpret_cast<const char*>(src + k + kPrefetchAhead), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(dst + k + kPrefetchAhead), _MM_HINT_T0);
-    OverlayLineSse2(dst + k, src + k, seen);
+    for (int q = 0; q < kLinePixels; q += 4) Select(dst + k + q, src + k + q);
   }
-  for (; k + kLinePixels <= count; k += kLinePixels) OverlayLineSse2(dst + k, src + k, seen);
-  for (; k + 4 <= count; k += 4) {
-    const __m128i v = Select(Load(src + k), Load(dst + k));
-    Store(dst + k, v);
-    seen = _mm_or_si128(seen, v);
-  }
-  seen = _mm_or_si128(seen, _mm_shuffle_epi32(seen, 0x4E));
-  seen = _mm_or_si128(seen, _mm_shuffle_epi32(seen, 0xB1));
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(seen)) |
-         OverlayPlain(dst + k, src + k, count - k);
+  for (; k + 4 <= count; k += 4) Select(dst + k, src + k);
+  OverlayPlain(dst + k, src + k, count - k);
 }
 #endif
 
-std::uint32_t Overlay(std::uint32_t* dst, const std::uint32_t* src, int count) {
+void Overlay(std::uint32_t* dst, const std::uint32_t* src, int count) {
   switch (renderPath) {
 #if FFX_RENDER_AVX2
     case FFX_PATH_AVX2:
-      return FFX_OverlayAvx2(dst, src, count);
+      FFX_OverlayAvx2(dst, src, count);
+      return;
 #endif
 #if FFX_RENDER_SSE2
     case FFX_PATH_SSE2:
-      return OverlaySse2(dst, src, count);
+      OverlaySse2(dst, src, count);
+      return;
 #endif
     default:
-      return OverlayPlain(dst, src, count);
+      OverlayPlain(dst, src, count);
   }
 }
 
-// ---- Background and bands -----------------------------------------------------------------
+// ---- Bands --------------------------------------------------------------------------------
 
-// Lays the background where the bands leave it visible, and the bands. The band rows hide the
-// background completely, so it is not laid there at all; the two layers touch disjoint pixels
-// and can be drawn in one sweep. Returns the OR of the pixels left in rows 0 to 119.
-std::uint32_t DrawBackgroundAndBands(std::uint32_t* frameBuffer, std::int32_t c) {
-  // Everything above the bands, and the left margin of the first band row.
-  int start = kBandTop * kWidth + kBandLeft;
-  const std::uint32_t seen = Overlay(frameBuffer, background, start);
-  for (int b = 0; b < kBandCount; ++b) {
-    const std::uint32_t* picture = tiles[BandPicture(c, b)];
-    for (int r = 0; r < kBandRows; ++r) {
-      std::memcpy(frameBuffer + start, picture + r * kBandWidth,
-                  kBandWidth * sizeof(std::uint32_t));
-      start += kBandWidth;
-      // The right margin of this row with the left margin of the next one; after the last
-      // band row, the right margin and all the rows below the bands.
-      const bool lastRow = b == kBandCount - 1 && r == kBandRows - 1;
-      const int count = lastRow ? kFramePixels - start : kMarginPixels;
-      Overlay(frameBuffer + start, background + start, count);
-      start += count;
-    }
-  }
-  return seen;
+// Lays band row k (0-107, from row 120 down) and the background after it: the row's right
+// margin with the next row's left margin, which follow each other in memory, or after the
+// last band row its right margin and every row below the bands. The bands hide the
+// background completely, so it is never laid under them.
+void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
+  const std::uint32_t* picture = tiles[BandPicture(c, k / kBandRows)];
+  const int start = (kBandTop + k) * kWidth + kBandLeft;
+  std::memcpy(frameBuffer + start, picture + (k % kBandRows) * kBandWidth,
+              kBandWidth * sizeof(std::uint32_t));
+  const int margin = start + kBandWidth;
+  const int count = k == kBandCount * kBandRows - 1 ? kFramePixels - margin : kMarginPixels;
+  Overlay(frameBuffer + margin, background + margin, count);
 }
 
 // ---- Smoothing pass -----------------------------------------------------------------------
 
-// The pixel at (r, x) becomes (up + left + right + down) >> 2, left and up already smoothed:
-// a 32-bit sum that wraps, shifted as a signed value. Right for any frame buffer content.
-void SmoothExact(std::uint32_t* frameBuffer) {
-  for (int r = kSmoothTop; r < kSmoothBottom; ++r) {
-    std::uint32_t* row = frameBuffer + r * kWidth;
-    std::uint32_t left = row[kSmoothLeft - 1];
-    for (int x = kSmoothLeft; x < kSmoothRight; ++x) {
-      const std::uint32_t sum = row[x - kWidth] + left + row[x + 1] + row[x + kWidth];
-      // Arithmetic shift by two, written out: the sign bit fills the two top bits.
-      left = (sum >> 2) | ((0u - (sum >> 31)) & 0xC0000000u);
-      row[x] = left;
-    }
+// 1 when every pixel that the pass reads (rows 9-90, columns 179-300) is below 2^24, so that
+// the fast kernels apply.
+bool SmoothingInputsSmall(const std::uint32_t* frameBuffer) {
+  std::uint32_t bits = 0;
+  for (int r = kSmoothTop - 1; r <= kSmoothBottom; ++r) {
+    const std::uint32_t* row = frameBuffer + r * kWidth;
+    for (int x = kSmoothLeft - 1; x <= kSmoothRight; ++x) bits |= row[x];
+  }
+  return (bits & kHighByte) == 0;
+}
+
+// Row r of the pass: the pixel at (r, x) becomes (up + left + right + down) >> 2, left and up
+// already smoothed: a 32-bit sum that wraps, shifted as a signed value. Right for any frame
+// buffer content.
+void SmoothRowExact(std::uint32_t* frameBuffer, int r) {
+  std::uint32_t* row = frameBuffer + r * kWidth;
+  std::uint32_t left = row[kSmoothLeft - 1];
+  for (int x = kSmoothLeft; x < kSmoothRight; ++x) {
+    const std::uint32_t sum = row[x - kWidth] + left + row[x + 1] + row[x + kWidth];
+    // Arithmetic shift by two, written out: the sign bit fills the two top bits.
+    left = (sum >> 2) | ((0u - (sum >> 31)) & 0xC0000000u);
+    row[x] = left;
   }
 }
 
 #if FFX_RENDER_SSE2
-// The same pass for pixels below 2^24 (no sum overflows, every value stays below 2^24).
+// The same row for pixels below 2^24 (no sum overflows, every value stays below 2^24).
 //
 // Along a row, out[x] = (A[x] + out[x - 1]) >> 2 with A = up + right + down, which does not
 // depend on the chain and is computed four columns at a time. Since a quotient of a quotient
@@ -244,46 +227,43 @@ void SmoothExact(std::uint32_t* frameBuffer) {
 //   out[x0 + j] = (U[j] + 4^(3-j) o) >> 8,  U[j] = 64 A[x0+j] + 16 A[x0+j-1] + ...,
 // and the chain itself moves on four pixels per add and shift: o' = (U[3] + o) >> 8. The
 // largest term, 4^(3-j) (sum + o), stays below 256 * 2^24, inside 32 unsigned bits.
-void SmoothSmallSse2(std::uint32_t* frameBuffer) {
+void SmoothRowSmallSse2(std::uint32_t* frameBuffer, int r) {
   const __m128i scaleEven = _mm_setr_epi32(64, 0, 4, 0);
   const __m128i scaleOdd = _mm_setr_epi32(16, 0, 1, 0);
-  for (int r = kSmoothTop; r < kSmoothBottom; ++r) {
-    std::uint32_t* row = frameBuffer + r * kWidth;
-    __m128i left = _mm_set1_epi32(static_cast<int>(row[kSmoothLeft - 1]));
-    for (int x = kSmoothLeft; x < kSmoothRight; x += 4) {
-      const __m128i a = _mm_add_epi32(_mm_add_epi32(Load(row + x - kWidth), Load(row + x + 1)),
-                                      Load(row + x + kWidth));
-      const __m128i v = _mm_add_epi32(_mm_slli_epi32(a, 2), _mm_slli_si128(a, 4));
-      const __m128i u = _mm_add_epi32(_mm_slli_epi32(v, 4), _mm_slli_si128(v, 8));
-      // 4^(3-j) o in lane j: lanes 0 and 2 from one product, 1 and 3 from the other.
-      const __m128i even = _mm_mul_epu32(left, scaleEven);
-      const __m128i odd = _mm_slli_epi64(_mm_mul_epu32(left, scaleOdd), 32);
-      Store(row + x, _mm_srli_epi32(_mm_add_epi32(u, _mm_or_si128(even, odd)), 8));
-      left = _mm_srli_epi32(_mm_add_epi32(_mm_shuffle_epi32(u, 0xFF), left), 8);
-    }
+  std::uint32_t* row = frameBuffer + r * kWidth;
+  __m128i left = _mm_set1_epi32(static_cast<int>(row[kSmoothLeft - 1]));
+  for (int x = kSmoothLeft; x < kSmoothRight; x += 4) {
+    const __m128i a = _mm_add_epi32(_mm_add_epi32(Load(row + x - kWidth), Load(row + x + 1)),
+                                    Load(row + x + kWidth));
+    const __m128i v = _mm_add_epi32(_mm_slli_epi32(a, 2), _mm_slli_si128(a, 4));
+    const __m128i u = _mm_add_epi32(_mm_slli_epi32(v, 4), _mm_slli_si128(v, 8));
+    // 4^(3-j) o in lane j: lanes 0 and 2 from one product, 1 and 3 from the other.
+    const __m128i even = _mm_mul_epu32(left, scaleEven);
+    const __m128i odd = _mm_slli_epi64(_mm_mul_epu32(left, scaleOdd), 32);
+    Store(row + x, _mm_srli_epi32(_mm_add_epi32(u, _mm_or_si128(even, odd)), 8));
+    left = _mm_srli_epi32(_mm_add_epi32(_mm_shuffle_epi32(u, 0xFF), left), 8);
   }
 }
 #endif
 
-void Smooth(std::uint32_t* frameBuffer, bool small) {
-  if (!small) {
-    SmoothExact(frameBuffer);
-    return;
-  }
-  switch (renderPath) {
+void SmoothRow(std::uint32_t* frameBuffer, int r, bool small) {
+  if (small) {
+    switch (renderPath) {
 #if FFX_RENDER_AVX2
-    case FFX_PATH_AVX2:
-      FFX_SmoothSmallAvx2(frameBuffer);
-      return;
+      case FFX_PATH_AVX2:
+        FFX_SmoothRowSmallAvx2(frameBuffer, r);
+        return;
 #endif
 #if FFX_RENDER_SSE2
-    case FFX_PATH_SSE2:
-      SmoothSmallSse2(frameBuffer);
-      return;
+      case FFX_PATH_SSE2:
+        SmoothRowSmallSse2(frameBuffer, r);
+        return;
 #endif
-    default:
-      SmoothExact(frameBuffer);
+      default:
+        break;
+    }
   }
+  SmoothRowExact(frameBuffer, r);
 }
 
 int BestRenderPath() {
@@ -295,13 +275,22 @@ int BestRenderPath() {
 
 }  // namespace
 
+// The layers go down in their order wherever they meet; the bands, which meet nothing that
+// the wave or the smoothing pass touch, are laid between the rows of the pass, so that their
+// copying runs beside the pass's arithmetic.
 void FFX_Render(std::uint32_t* frameBuffer) {
   const std::int32_t c = frameCounter;
   if (renderPath < 0) renderPath = BestRenderPath();
-  const std::uint32_t seen = DrawBackgroundAndBands(frameBuffer, c);
+  // The background above the bands, and the left margin of the first band row.
+  Overlay(frameBuffer, background, kBandTop * kWidth + kBandLeft);
   DrawWave(frameBuffer, c);
-  // Rows 0-119 hold every pixel the pass reads; the wave's pixels are small in any case.
-  Smooth(frameBuffer, (seen & kHighByte) == 0);
+  const bool small = SmoothingInputsSmall(frameBuffer);
+  int bandRow = 0;
+  for (int r = kSmoothTop; r < kSmoothBottom; ++r) {
+    SmoothRow(frameBuffer, r, small);
+    LayBandRow(frameBuffer, c, bandRow++);
+  }
+  while (bandRow < kBandCount * kBandRows) LayBandRow(frameBuffer, c, bandRow++);
   frameCounter = CounterAdd(c, 1);
 }
 

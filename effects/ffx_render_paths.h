@@ -27,9 +27,8 @@ int FFX_GetRenderPath();
 
 // The 256-bit kernels, built only where the compiler can target them (ffx_render_avx2.cpp).
 //
-// Copies every nonzero pixel of src[0..count) over dst and returns the OR of all the pixels it
-// leaves in dst[0..count).
-std::uint32_t FFX_OverlayAvx2(std::uint32_t* dst, const std::uint32_t* src, int count);
-// The smoothing pass over rows 10-89, columns 180-299, for a frame buffer in which every pixel
-// that the pass reads (rows 9-90, columns 179-300) has a top byte of 0.
-void FFX_SmoothSmallAvx2(std::uint32_t* frameBuffer);
+// Copies every nonzero pixel of src[0..count) over dst.
+void FFX_OverlayAvx2(std::uint32_t* dst, const std::uint32_t* src, int count);
+// Row r of the smoothing pass, columns 180-299, for a frame buffer in which every pixel that
+// the pass reads (rows 9-90, columns 179-300) has a top byte of 0.
+void FFX_SmoothRowSmallAvx2(std::uint32_t* frameBuffer, int r);

@@ -1,0 +1,91 @@
+// What composing a frame costs against what moving its bytes costs: BM_Compose is one
+// FFX_Render on the default pictures in steady state, BM_MemcpyFrame one plain copy of the
+// 307,200 bytes of a frame between two buffers. BM_ComposeOnPath gives each code path.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "effects/ffx.h"
+#include "effects/ffx_render_paths.h"
+
+namespace {
+
+constexpr std::size_t kFrameBytes = sizeof(std::uint32_t) * FFX_FRAME_WIDTH * FFX_FRAME_HEIGHT;
+constexpr int kWarmUpFrames = 200;  // past the first frames, into the steady haze
+
+// Loads the default pictures once: from the working directory if they are there, else from
+// the assets folder beside this file's folder.
+bool LoadPictures() {
+  static int loaded = -1;
+  if (loaded >= 0) return loaded == 1;
+  loaded = FFX_Init();
+  if (loaded != 1) {
+    std::string assets = __FILE__;
+    assets = assets.substr(0, assets.find_last_of('/')) + "/../assets";
+    loaded = chdir(assets.c_str()) == 0 ? FFX_Init() : 0;
+  }
+  if (loaded != 1) std::fprintf(stderr, "compose_bench: cannot load the default pictures\n");
+  return loaded == 1;
+}
+
+// A frame buffer as the program allocates it: from the heap, every byte zero.
+std::uint32_t* NewFrameBuffer() {
+  void* memory = std::calloc(1, kFrameBytes);
+  return static_cast<std::uint32_t*>(memory);
+}
+
+// Composes frames on the given path; BM_Compose takes the one FFX_Render picks by itself.
+void Compose(benchmark::State& state, int path) {
+  static const int chosenPath = FFX_GetRenderPath();
+  if (!LoadPictures()) {
+    state.SkipWithError("cannot load the default pictures");
+    return;
+  }
+  if (!FFX_SetRenderPath(path < 0 ? chosenPath : path)) {
+    state.SkipWithError("path not available on this machine");
+    return;
+  }
+  std::uint32_t* frameBuffer = NewFrameBuffer();
+  FFX_SetFrameCounter(0);
+  for (int n = 0; n < kWarmUpFrames; ++n) FFX_Render(frameBuffer);
+  for (auto _ : state) {
+    FFX_Render(frameBuffer);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFrameBytes);
+  std::free(frameBuffer);
+}
+
+void BM_Compose(benchmark::State& state) { Compose(state, -1); }
+BENCHMARK(BM_Compose);
+
+void BM_ComposeOnPath(benchmark::State& state) {
+  const int path = static_cast<int>(state.range(0));
+  const char* names[FFX_PATH_COUNT] = {"plain", "sse2", "avx2"};
+  state.SetLabel(names[path]);
+  Compose(state, path);
+}
+BENCHMARK(BM_ComposeOnPath)->DenseRange(FFX_PATH_PLAIN, FFX_PATH_COUNT - 1);
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  std::uint32_t* source = NewFrameBuffer();
+  std::uint32_t* destination = NewFrameBuffer();
+  for (std::size_t k = 0; k < kFrameBytes / sizeof(std::uint32_t); ++k) {
+    source[k] = static_cast<std::uint32_t>(k);
+  }
+  for (auto _ : state) {
+    std::memcpy(destination, source, kFrameBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFrameBytes);
+  std::free(source);
+  std::free(destination);
+}
+BENCHMARK(BM_MemcpyFrame);
+
+}  // namespace
