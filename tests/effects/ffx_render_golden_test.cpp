@@ -82,10 +82,16 @@ TEST_P(Golden, MatchesStoredFrame) {
     diff[k] = fb[k] == expected[k] ? (fb[k] >> 2) & 0x003F3F3Fu : kLoud;
     differing += fb[k] != expected[k];
   }
-  if (differing == 0) return;
-
-  const std::string actual = GoldenPath(frame, ".actual");
-  const std::string diffPath = GoldenPath(frame, ".diff");
+  const std::string actual =
+      GoldenPath(frame, (std::string(".") + PathName(path) + ".actual").c_str());
+  const std::string diffPath =
+      GoldenPath(frame, (std::string(".") + PathName(path) + ".diff").c_str());
+  if (differing == 0) {
+    // Pictures left by an earlier failure no longer describe anything.
+    std::remove(actual.c_str());
+    std::remove(diffPath.c_str());
+    return;
+  }
   PNG_WritePixels(actual, fb.data(), kWidth, kHeight, kWidth, &error);
   PNG_WritePixels(diffPath, diff.data(), kWidth, kHeight, kWidth, &error);
   FAIL() << "frame " << frame << " on the " << PathName(path) << " path differs from " << golden
