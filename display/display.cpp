@@ -60,8 +60,10 @@ int Fail(HWND window, const char* text) {
 
 // Measures the frame rate once more than a second has passed since the last time.
 void MeasureIfDue() {
-  const DWORD now = GetTickCount();
-  if (now <= static_cast<DWORD>(measureStart + MEASURE_INTERVAL_MS)) {
+  // The time since the start is compared, not the clock with start + 1000: the two agree
+  // except near the clock's wrap, where the sum wraps first and would measure every frame
+  // over next to no time.
+  if (static_cast<DWORD>(GetTickCount() - measureStart) <= MEASURE_INTERVAL_MS) {
     return;
   }
   const float product = static_cast<float>(frameCount) * 1000.0f;

@@ -8,7 +8,7 @@ set -euo pipefail
 bin=$1 pictures=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool import python3; do
+for tool in Xvfb xdotool import /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
 [ -f "$pictures/fondo.pcx" ] || { echo "no pictures in $pictures"; exit 1; }
@@ -31,25 +31,25 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY
 
-# Waits up to $2 seconds for process $1 and prints its exit code ("timeout" if none).
+# Waits up to $2 seconds for process $1 and sets rc to its exit code ("timeout" if it
+# goes on). Not run in a subshell: only this shell can collect its child's exit code.
 wait_exit() {
   local pid=$1 limit=$2
+  rc=timeout
   for _ in $(seq $((limit * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
-      local rc=0
+      rc=0
       wait "$pid" || rc=$?
-      echo "$rc"
       return
     fi
     sleep 0.1
   done
-  echo timeout
 }
 
-# Waits up to 10 s for a window with the given name; prints its id.
+# Waits up to 10 s for a window matching the xdotool search arguments; prints its id.
 find_window() {
   for _ in $(seq 100); do
-    if id=$(xdotool search --name "$1" 2>/dev/null | head -n1) && [ -n "$id" ]; then
+    if id=$(xdotool search "$@" 2>/dev/null | head -n1) && [ -n "$id" ]; then
       echo "$id"
       return 0
     fi
@@ -58,15 +58,31 @@ find_window() {
   return 1
 }
 
+# Waits up to 10 s for the message box with the caption "ERROR"; prints its id. (Its
+# title is found by reading each window's name: a name search misses it.)
+find_box() {
+  for _ in $(seq 100); do
+    for id in $(xdotool search --classname '.*' 2>/dev/null); do
+      if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = ERROR ]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
 echo "== running in the pictures' folder"
 (cd "$pictures" && exec "$bin/ffxdemo") &
 demo=$!
-find_window '^cname$' >/dev/null || { echo "no demo window"; exit 1; }
+find_window --pid "$demo" >/dev/null || { echo "no demo window"; exit 1; }
 sleep 2
 import -window root "$work/running.png"
-python3 "$here/check_screen.py" "$work/running.png" "$pictures/fondo.pcx"
+# Debian's Python, which has the imaging library of scripts/packages.txt.
+/usr/bin/python3 "$here/check_screen.py" "$work/running.png" "$pictures/fondo.pcx"
 xdotool key Escape
-rc=$(wait_exit "$demo" 10)
+wait_exit "$demo" 10
 demo=""
 [ "$rc" = 0 ] || { echo "exit code after Escape: $rc, expected 0"; exit 1; }
 echo "Escape: exit code 0"
@@ -74,12 +90,13 @@ echo "Escape: exit code 0"
 echo "== running in an empty folder"
 (cd "$work/empty" && exec "$bin/ffxdemo") &
 demo=$!
-box=$(find_window '^ERROR$') || { echo "no \"ERROR\" box"; exit 1; }
+box=$(find_box) || { echo "no \"ERROR\" box"; exit 1; }
 sleep 0.5
 import -window root "$work/ffx_init_box.png"
-xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" || true
-xdotool key --window "$box" Return
-rc=$(wait_exit "$demo" 10)
+# The box takes only real key presses, so it is focused and Return typed into it.
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_exit "$demo" 10
 demo=""
 [ "$rc" = 1 ] || { echo "exit code after the FFX_Init box: $rc, expected 1"; exit 1; }
 echo "FFX_Init box dismissed: exit code 1 (screenshots in $work)"

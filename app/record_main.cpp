@@ -1,0 +1,162 @@
+// ffxdemo-record: runs the program on the headless back end and saves the frames it
+// presents as PNG files, for captures and for checking the program from scripts.
+//
+//   ffxdemo-record --frames N --out DIR [--every K] [--readout] [--pictures DIR]
+//
+// The program runs in the pictures' folder with a clock that advances by one 60 Hz
+// refresh per flip; Space is pressed before the first frame with --readout; every K-th
+// presented frame is written as DIR/frame-NNNNNN.png (N: the flip number, from 1); Escape
+// is pressed after N flips. The exit code is the program's.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "tools/pngio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const TOOL = "ffxdemo-record";
+// Exit code for a wrong command line or a frame that could not be saved; the
+// program's own codes are 0 (normal end) and 1 (start-up failure).
+constexpr int EXIT_TOOL_FAILED = 2;
+
+struct Options {
+  long frames = 0;          // flips before Escape is pressed
+  long every = 1;           // save every this many presented frames
+  bool readout = false;     // press Space before the first frame
+  std::string outDir;       // where the PNG files go
+  std::string picturesDir;  // working directory of the program
+};
+
+Options options;  // the command line, as read
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", TOOL, what.c_str());
+  return EXIT_TOOL_FAILED;
+}
+
+// A whole number from 1 to INT_MAX, or 0 when the text is not one.
+long ParseCount(const char* text) {
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < 1 || value > INT_MAX) {
+    return 0;
+  }
+  return value;
+}
+
+// The installed pictures beside the tool when there are any, else the project's own.
+std::string DefaultPictures() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const fs::path installed = self.parent_path().parent_path() / "share" / "ffxdemo";
+    if (fs::exists(installed / "fondo.pcx", error)) {
+      return installed.string();
+    }
+  }
+  return FFX_SOURCE_ASSETS;
+}
+
+// Reads the command line into `options`; false (after saying why) when it is wrong.
+bool ParseArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (name == "--readout") {
+      options.readout = true;
+    } else if ((name == "--frames" || name == "--every") && hasValue) {
+      const long value = ParseCount(argv[++i]);
+      if (value == 0) {
+        Fail(name + " needs a whole number from 1 up, not \"" + argv[i] + "\"");
+        return false;
+      }
+      (name == "--frames" ? options.frames : options.every) = value;
+    } else if (name == "--out" && hasValue) {
+      options.outDir = argv[++i];
+    } else if (name == "--pictures" && hasValue) {
+      options.picturesDir = argv[++i];
+    } else {
+      const bool takesValue =
+          name == "--frames" || name == "--every" || name == "--out" || name == "--pictures";
+      Fail(takesValue ? name + " needs a value" : "unknown argument \"" + name + "\"");
+      return false;
+    }
+  }
+  if (options.frames == 0 || options.outDir.empty()) {
+    Fail(
+        "--frames and --out are required: --frames N --out DIR [--every K] [--readout] "
+        "[--pictures DIR]");
+    return false;
+  }
+  if (options.picturesDir.empty()) {
+    options.picturesDir = DefaultPictures();
+  }
+  return true;
+}
+
+// Saves every K-th presented frame; the first failure ends the run.
+void OnPresent(const std::uint32_t* pixels, int width, int height, int pitch, int number) {
+  if (number % options.every != 0) {
+    return;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06d.png", number);
+  const std::string path = (fs::path(options.outDir) / name).string();
+  std::string error;
+  if (!PNG_WritePixels(path, pixels, width, height, pitch / 4, &error)) {
+    std::exit(Fail("cannot save " + path + ": " + error));
+  }
+}
+
+// The program waits for input that the script will never give: end instead of hanging.
+void OnStarved() { std::exit(Fail("the program waits for input after the last scripted key")); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ParseArguments(argc, argv)) {
+    return EXIT_TOOL_FAILED;
+  }
+
+  // The output folder is made absolute before the program moves into its pictures.
+  std::error_code error;
+  fs::create_directories(options.outDir, error);
+  if (error || !fs::is_directory(options.outDir)) {
+    return Fail("cannot make the output folder " + options.outDir +
+                (error ? ": " + error.message() : ""));
+  }
+  options.outDir = fs::absolute(options.outDir).string();
+  if (chdir(options.picturesDir.c_str()) != 0) {
+    return Fail("cannot enter the pictures folder " + options.picturesDir + ": " +
+                std::strerror(errno));
+  }
+
+  headless::SetClockPerFlip(true);
+  headless::SetPresentCallback(OnPresent);
+  headless::SetStarvedHandler(OnStarved);
+  plat::InputEvent key{plat::InputKind::KeyDown};
+  if (options.readout) {
+    key.key = VK_SPACE;
+    key.text = ' ';
+    headless::InputAtFlip(0, key);
+  }
+  key.key = VK_ESCAPE;
+  key.text = 0;
+  headless::InputAtFlip(static_cast<int>(options.frames), key);
+
+  char commandLine[] = "";
+  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+}
