@@ -29,8 +29,9 @@ constexpr std::ptrdiff_t kScanReach = kWordBytes + 2;
 // Bit 7 of every byte: set in word & word << 1 for each byte with its two top bits set.
 constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
 
-// Packet bytes looked at together by the block scan, and how far past the literals of a block
-// its copies may read and write (one eight-byte word's worth each way, rounded up).
+// Packet bytes looked at together by the block scan, and the size of the one copy that moves
+// the literals before a run packet (it may read and write past them; the packets after them
+// rewrite those bytes, so the scan needs this much room left in both chunk and line).
 constexpr unsigned kBlockBytes = 64;
 constexpr std::size_t kSpill = 16;
 // Multiplier that gathers bit 0 of each byte of a word into the word's top byte.
