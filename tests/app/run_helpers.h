@@ -33,11 +33,16 @@ inline plat::InputEvent Key(std::uint32_t virtualKey, bool repeat = false) {
 
 inline plat::InputEvent Input(plat::InputKind kind) { return plat::InputEvent{kind}; }
 
+// A run that never reaches its scripted end (a loop that keeps making frames without
+// showing them, say) is ended by this alarm, which fails the test within this time.
+inline constexpr unsigned kRunLimitSeconds = 60;
+
 // Runs the program in `folder` as the runtime start-up would, and returns its result.
 inline int RunWinMain(const std::string& folder = Assets()) {
   if (chdir(folder.c_str()) != 0) {
     return -1000;
   }
+  alarm(kRunLimitSeconds);
   char commandLine[] = "";
   return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
 }
