@@ -28,7 +28,8 @@ inline constexpr int kRefreshHz = 60;
 
 void SetDesktopSize(int width, int height);
 // Pitch in bytes of surfaces made from now on; 0 restores the default (row bytes plus
-// kDefaultPitchPadding). A pitch smaller than a row is taken as the row size.
+// kDefaultPitchPadding). A pitch smaller than a row is taken as the row size, and the
+// layer rounds it up to whole pixels.
 void SetPitch(int bytes);
 // Decides which display modes can be shown; null restores the default (32 bits per
 // pixel, 1 to 8192 pixels each way).

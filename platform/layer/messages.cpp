@@ -1,6 +1,7 @@
 // Windows, classes and the message queue of the program's one thread: posted and sent
 // messages, the default window procedure, activation, cursor, message boxes, the clock.
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/layer/internal.h"
@@ -105,8 +106,13 @@ struct Init {
 
 plat::Backend& Backend() { return plat::TheBackend(); }
 
+// Handles come from outside, so they are compared as numbers before any is followed.
 bool ValidWindow(HWND window) {
-  if (window < state.windows || window >= state.windows + state.windowCount) {
+  const auto address = reinterpret_cast<std::uintptr_t>(window);
+  const auto first = reinterpret_cast<std::uintptr_t>(&state.windows[0]);
+  const std::uintptr_t offset = address - first;
+  if (address < first || offset >= sizeof(HWND__) * static_cast<std::size_t>(state.windowCount) ||
+      offset % sizeof(HWND__) != 0) {
     return false;
   }
   return window->alive;
