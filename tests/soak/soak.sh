@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The soak: runs the program for FRAMES frames with faults at moments drawn from SEED, then
+# the same frames without faults, and checks that the frames after the last fault are the
+# same in both runs and that resident memory at the last frame equals that after frame 1000.
+#
+#   tests/soak/soak.sh DRIVER [FRAMES] [SEED]
+#
+# DRIVER: a built soak_driver (use a release build for the full soak:
+#   cmake --preset release -B build/g-release && cmake --build build/g-release --target soak_driver
+#   tests/soak/soak.sh build/g-release/bin/soak_driver 1000000).
+# FRAMES defaults to 1000000; SEED to one drawn now (printed, so a failure can be replayed).
+set -euo pipefail
+driver=${1:?usage: tests/soak/soak.sh DRIVER [FRAMES] [SEED]}
+frames=${2:-1000000}
+seed=${3:-${SOAK_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+value() { sed -n "s/^$1=//p" "$2"; }
+
+echo "soak: $frames frames, seed $seed"
+start=$(date +%s)
+if ! "$driver" --frames "$frames" --seed "$seed" >"$work/faults.txt"; then
+  cat "$work/faults.txt"
+  echo "soak: FAILED: the run with faults did not end normally (seed $seed)" >&2
+  exit 1
+fi
+middle=$(date +%s)
+from=$(value compared_from "$work/faults.txt")
+if ! "$driver" --frames "$frames" --no-faults --from "$from" >"$work/clean.txt"; then
+  cat "$work/clean.txt"
+  echo "soak: FAILED: the run without faults did not end normally" >&2
+  exit 1
+fi
+end=$(date +%s)
+
+grep -v '^faults_' "$work/faults.txt" | sed 's/^/  with faults:    /'
+grep '^faults_' "$work/faults.txt" | tr '\n' ' ' | sed 's/^/  by kind:        /; s/ $/\n/'
+grep -E '^(presents|compared|digest|rss_)' "$work/clean.txt" | sed 's/^/  without faults: /'
+echo "  seconds: $((middle - start)) with faults, $((end - middle)) without"
+
+status=0
+expected=$((frames - from + 1))
+for run in faults clean; do
+  if [ "$(value compared "$work/$run.txt")" != "$expected" ]; then
+    echo "soak: FAILED: the $run run showed $(value compared "$work/$run.txt") of the $expected frames from $from on" >&2
+    status=1
+  fi
+done
+if [ "$(value digest "$work/faults.txt")" != "$(value digest "$work/clean.txt")" ]; then
+  echo "soak: FAILED: frames $from to $frames differ from the run without faults (seed $seed)" >&2
+  status=1
+fi
+warm=$(value rss_after_1000_frames_kib "$work/faults.txt")
+last=$(value rss_end_kib "$work/faults.txt")
+if [ "$warm" != "$last" ]; then
+  echo "soak: FAILED: resident memory $warm KiB after 1000 frames, $last KiB at the end (seed $seed)" >&2
+  status=1
+fi
+if [ "$status" -eq 0 ]; then
+  echo "soak: passed: frames $from to $frames as without faults, memory $warm KiB after 1000 frames and $last KiB at the end"
+fi
+exit "$status"
