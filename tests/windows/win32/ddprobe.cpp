@@ -103,7 +103,9 @@ const char* MessageName(UINT message) {
 
 LRESULT CALLBACK ProbeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ++g_probe.messageCount;
-  if (g_probe.logMessages) {
+  const bool activation = message == WM_ACTIVATEAPP || message == WM_ACTIVATE ||
+                          message == WM_SETFOCUS || message == WM_KILLFOCUS;
+  if (g_probe.logMessages || activation) {
     const char* name = MessageName(message);
     if (name != nullptr) {
       Log("  msg %s wParam=0x%llx lParam=0x%llx", name, static_cast<unsigned long long>(wParam),
@@ -132,9 +134,14 @@ LRESULT CALLBACK ProbeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 // Runs the pending sent and posted messages so the log shows where each one arrives.
+// A quit message (Escape pressed early) is put back for the main loop to end on.
 void DrainMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
