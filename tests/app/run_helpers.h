@@ -60,6 +60,9 @@ inline std::vector<std::vector<std::uint32_t>> Composition(int count) {
   return frames;
 }
 
+// The test's working directory as it was at start, before any run moved into a folder.
+inline const std::filesystem::path kTestRoot = std::filesystem::current_path();
+
 // A folder of the running test's own (tests run side by side in one working directory),
 // emptied first.
 inline std::string FreshFolder(const std::string& name) {
@@ -68,7 +71,7 @@ inline std::string FreshFolder(const std::string& name) {
   for (char& c : owner) {
     if (c == '/') c = '_';
   }
-  const std::filesystem::path folder = std::filesystem::current_path() / "runs" / owner / name;
+  const std::filesystem::path folder = kTestRoot / "runs" / owner / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder.string();

@@ -2,10 +2,11 @@
 # The demo on a real X screen (Xvfb): started in the pictures' folder it shows the frame
 # integer-scaled and centred with its static parts equal to the background, and Escape
 # ends it with exit code 0; started in an empty folder it shows the "FFX_Init" box and,
-# once that is dismissed, ends with exit code 1.
-# Usage: screen_test.sh BIN_DIR PICTURES_DIR WORK_DIR
+# once that is dismissed, ends with exit code 1. Given a build folder, it also installs
+# that build under a prefix and starts the installed demo from another folder.
+# Usage: screen_test.sh BIN_DIR PICTURES_DIR WORK_DIR [BUILD_DIR]
 set -euo pipefail
-bin=$1 pictures=$2 work=$3
+bin=$1 pictures=$2 work=$3 build=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in Xvfb xdotool import /usr/bin/python3; do
@@ -99,4 +100,21 @@ xdotool key Return
 wait_exit "$demo" 10
 demo=""
 [ "$rc" = 1 ] || { echo "exit code after the FFX_Init box: $rc, expected 1"; exit 1; }
-echo "FFX_Init box dismissed: exit code 1 (screenshots in $work)"
+echo "FFX_Init box dismissed: exit code 1"
+
+if [ -n "$build" ]; then
+  echo "== the installed demo, started from /"
+  cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
+  (cd / && exec "$work/prefix/bin/ffxdemo") &
+  demo=$!
+  find_window --pid "$demo" >/dev/null || { echo "no window of the installed demo"; exit 1; }
+  sleep 2
+  import -window root "$work/installed.png"
+  /usr/bin/python3 "$here/check_screen.py" "$work/installed.png" "$pictures/fondo.pcx"
+  xdotool key Escape
+  wait_exit "$demo" 10
+  demo=""
+  [ "$rc" = 0 ] || { echo "installed demo: exit code $rc after Escape, expected 0"; exit 1; }
+  echo "installed demo: exit code 0"
+fi
+echo "screenshots in $work"
