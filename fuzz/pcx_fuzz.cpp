@@ -93,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != PCX_NO_ROOM) return 0;
   const std::uint64_t needed = PCX_RoomNeeded(info);
   if (needed == 0 || needed > kMaxRoom) return 0;
+  // What the input's packets could decode to at most; a picture needing more than twice
+  // that can only be cut short, which smaller pictures test as well and far faster.
+  const std::uint64_t body = size > PCX_HEADER_BYTES ? size - PCX_HEADER_BYTES : 0;
+  if (needed > 2 * (body / 2 * 63 + body) + 64) return 0;
 
   const std::size_t room = static_cast<std::size_t>(needed);
   auto* dest = static_cast<unsigned char*>(std::malloc(room));
