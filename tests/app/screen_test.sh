@@ -31,6 +31,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11
+# In the sanitizer build: allocations system libraries keep to the end are not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
 # Waits up to $2 seconds for process $1 and sets rc to its exit code ("timeout" if it
 # goes on). Not run in a subshell: only this shell can collect its child's exit code.
@@ -47,9 +50,9 @@ wait_exit() {
   done
 }
 
-# Waits up to 10 s for a window matching the xdotool search arguments; prints its id.
+# Waits up to 30 s for a window matching the xdotool search arguments; prints its id.
 find_window() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if id=$(xdotool search "$@" 2>/dev/null | head -n1) && [ -n "$id" ]; then
       echo "$id"
       return 0
@@ -59,10 +62,10 @@ find_window() {
   return 1
 }
 
-# Waits up to 10 s for the message box with the caption "ERROR"; prints its id. (Its
+# Waits up to 30 s for the message box with the caption "ERROR"; prints its id. (Its
 # title is found by reading each window's name: a name search misses it.)
 find_box() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     for id in $(xdotool search --classname '.*' 2>/dev/null); do
       if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = ERROR ]; then
         echo "$id"
@@ -75,7 +78,7 @@ find_box() {
 }
 
 echo "== running in the pictures' folder"
-(cd "$pictures" && exec "$bin/ffxdemo") &
+(cd "$pictures" && exec "$bin/ffxdemo") 2>"$work/demo.log" &
 demo=$!
 find_window --pid "$demo" >/dev/null || { echo "no demo window"; exit 1; }
 sleep 2
@@ -89,9 +92,13 @@ demo=""
 echo "Escape: exit code 0"
 
 echo "== running in an empty folder"
-(cd "$work/empty" && exec "$bin/ffxdemo") &
+(cd "$work/empty" && exec "$bin/ffxdemo") 2>"$work/empty.log" &
 demo=$!
-box=$(find_box) || { echo "no \"ERROR\" box"; exit 1; }
+if ! box=$(find_box); then
+  echo "no \"ERROR\" box; the demo $(kill -0 "$demo" 2>/dev/null && echo runs || echo ended)"
+  cat "$work/empty.log"
+  exit 1
+fi
 sleep 0.5
 import -window root "$work/ffx_init_box.png"
 # The box takes only real key presses, so it is focused and Return typed into it.
@@ -105,7 +112,7 @@ echo "FFX_Init box dismissed: exit code 1"
 if [ -n "$build" ]; then
   echo "== the installed demo, started from /"
   cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
-  (cd / && exec "$work/prefix/bin/ffxdemo") &
+  (cd / && exec "$work/prefix/bin/ffxdemo") 2>"$work/installed.log" &
   demo=$!
   find_window --pid "$demo" >/dev/null || { echo "no window of the installed demo"; exit 1; }
   sleep 2
