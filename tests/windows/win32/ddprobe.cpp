@@ -25,6 +25,8 @@ constexpr int kDepth = 32;
 constexpr DWORD kDescSize32 = 124;
 // Flips timed to learn whether the flip waits for the display.
 constexpr int kTimedFlips = 60;
+// Calls timed to learn what one costs.
+constexpr int kTimedCalls = 100;
 // Bytes of one formatted log line.
 constexpr int kLineBytes = 256;
 
@@ -344,6 +346,39 @@ void ProbeSurfaces() {
   }
 }
 
+// Microseconds since `start`, by the performance counter.
+double MicrosecondsSince(const LARGE_INTEGER& start) {
+  LARGE_INTEGER now;
+  LARGE_INTEGER frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart - start.QuadPart) * 1e6 /
+         static_cast<double>(frequency.QuadPart);
+}
+
+// What one call costs here, on average: the frame's lock and unlock, its device context.
+void TimeCalls() {
+  LARGE_INTEGER start;
+  DDSURFACEDESC2 desc;
+  QueryPerformanceCounter(&start);
+  for (int i = 0; i < kTimedCalls; ++i) {
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    if (g_probe.back->Lock(nullptr, &desc, 0, nullptr) == DD_OK) g_probe.back->Unlock(nullptr);
+  }
+  Log("back Lock + Unlock: %.0f us each", MicrosecondsSince(start) / kTimedCalls);
+  QueryPerformanceCounter(&start);
+  for (int i = 0; i < kTimedCalls; ++i) {
+    HDC context = nullptr;
+    if (g_probe.back->GetDC(&context) == DD_OK) g_probe.back->ReleaseDC(context);
+  }
+  Log("back GetDC + ReleaseDC: %.0f us each", MicrosecondsSince(start) / kTimedCalls);
+  int stillDrawing = 0;
+  QueryPerformanceCounter(&start);
+  for (int i = 0; i < kTimedCalls; ++i) FlipUntilTaken(stillDrawing);
+  Log("primary Flip: %.0f us each", MicrosecondsSince(start) / kTimedCalls);
+}
+
 void TimeFlips() {
   int stillDrawing = 0;
   const DWORD start = GetTickCount();
@@ -407,6 +442,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     Log("MessageBoxA end -> %d", answer);
     return 1;
   }
+  TimeCalls();
   TimeFlips();
   DrainMessages();
   Log("main loop, active=%d", g_probe.active);
