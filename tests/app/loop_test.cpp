@@ -291,3 +291,29 @@ TEST_F(WholeRun, RepeatedLossesAreEachRestored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The indexed build: the display still runs at 32 bits, and each frame is the moving grey
+// ramp of indices expanded through the default grey palette.
+TEST(IndexedRun, ShowsTheRampThroughTheGreyPalette) {
+  if (SCREEN_BPP != 8) GTEST_SKIP() << "only the indexed build draws the ramp";
+  RecordAndStopAfter(3);
+  ASSERT_EQ(testrun::RunWinMain(), 0);
+  int width = 0, height = 0, bpp = 0;
+  headless::CurrentMode(width, height, bpp);
+  EXPECT_EQ(bpp, 32);
+  ASSERT_EQ(headless::Frames().size(), 3u);
+  for (int n = 1; n <= 3; ++n) {
+    const auto& frame = headless::Frames()[static_cast<std::size_t>(n - 1)];
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+      for (int x = 0; x < SCREEN_WIDTH; ++x) {
+        const std::uint32_t index = static_cast<std::uint32_t>(x + y + n - 1) & 0xFF;
+        ASSERT_EQ(frame.At(x, y) & 0xFFFFFFu, index * 0x010101u)
+            << "frame " << n << " at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
+}  // namespace
