@@ -9,6 +9,8 @@
 #   cmake --preset release -B build/g-release && cmake --build build/g-release --target soak_driver
 #   tests/soak/soak.sh build/g-release/bin/soak_driver 1000000).
 # FRAMES defaults to 1000000; SEED to one drawn now (printed, so a failure can be replayed).
+# SOAK_MEMORY=report only reports the memory figures: a sanitizer's runtime keeps books of
+# its own that grow now and then.
 set -euo pipefail
 driver=${1:?usage: tests/soak/soak.sh DRIVER [FRAMES] [SEED]}
 frames=${2:-1000000}
@@ -53,7 +55,9 @@ if [ "$(value digest "$work/faults.txt")" != "$(value digest "$work/clean.txt")"
 fi
 warm=$(value rss_after_1000_frames_kib "$work/faults.txt")
 last=$(value rss_end_kib "$work/faults.txt")
-if [ "$warm" != "$last" ]; then
+if [ "$warm" != "$last" ] && [ "${SOAK_MEMORY:-check}" = report ]; then
+  echo "soak: resident memory $warm KiB after 1000 frames, $last KiB at the end (reported only)"
+elif [ "$warm" != "$last" ]; then
   echo "soak: FAILED: resident memory $warm KiB after 1000 frames, $last KiB at the end (seed $seed)" >&2
   status=1
 fi

@@ -46,6 +46,8 @@ constexpr std::int64_t kMeanGap = 100;
 // flip.
 constexpr std::int64_t kMaxReadoutFrames = 300;
 constexpr std::int64_t kFaultReach = 4;
+// Stack below main brought into memory before the run.
+constexpr std::size_t kStackTouchBytes = 256 * 1024;
 // Still-drawing answers of one fault at the most.
 constexpr int kMaxStillDrawing = 5;
 // Fault rules the back end may hold at once, made room for before the run so that arming a
@@ -121,6 +123,12 @@ long ResidentKiB() {
   long resident = -1;
   if (std::sscanf(text, "%ld %ld", &size, &resident) != 2 || resident < 0) return -1;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Brings the stack pages below the caller into memory.
+[[gnu::noinline]] void TouchStack() {
+  volatile unsigned char pages[kStackTouchBytes];
+  for (std::size_t i = 0; i < sizeof pages; i += 512) pages[i] = 1;
 }
 
 // A 64-bit hash of a frame's pixels, in four independent lanes so that it keeps up with
@@ -328,8 +336,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The first reading brings the code that parses it into memory; that must not count.
+  // The first reading brings the code that parses it into memory, and a fault's deepest
+  // call may reach stack pages that no frame touched before: neither must count.
   ResidentKiB();
+  TouchStack();
   for (int i = 0; i < kRuleRoom; ++i) headless::FailOnce(plat::FaultPoint::Lock);
   headless::ClearFaults();
   headless::SetClockPerFlip(true);
