@@ -47,11 +47,9 @@ def main():
         for fx in range(FRAME_W):
             sx, sy = left + fx * scale, top + fy * scale
             value = px[sx, sy]
-            for dy in range(scale):
-                for dx in range(scale):
-                    if px[sx + dx, sy + dy] != value:
-                        faults.append(f"frame pixel ({fx}, {fy}) is not one {scale}x block")
-                        break
+            block = {px[sx + dx, sy + dy] for dy in range(scale) for dx in range(scale)}
+            if len(block) != 1:
+                faults.append(f"frame pixel ({fx}, {fy}) is not one {scale}x{scale} block")
             if not moving(fx, fy) and value != bg[fx, fy]:
                 faults.append(f"static pixel ({fx}, {fy}) is {value}, background {bg[fx, fy]}")
             if len(faults) > 10:

@@ -77,14 +77,27 @@ find_box() {
   return 1
 }
 
+# Takes screenshots into $1 until the frame on it passes the check (the first frames may
+# still be on their way on a busy machine), for up to 20 tries a second apart.
+check_frame() {
+  for try in $(seq 20); do
+    import -window root "$1"
+    # Debian's Python, which has the imaging library of scripts/packages.txt.
+    if /usr/bin/python3 "$here/check_screen.py" "$1" "$pictures/fondo.pcx" >"$1.txt"; then
+      cat "$1.txt"
+      return 0
+    fi
+    sleep 1
+  done
+  cat "$1.txt"
+  return 1
+}
+
 echo "== running in the pictures' folder"
 (cd "$pictures" && exec "$bin/ffxdemo") 2>"$work/demo.log" &
 demo=$!
 find_window --pid "$demo" >/dev/null || { echo "no demo window"; exit 1; }
-sleep 2
-import -window root "$work/running.png"
-# Debian's Python, which has the imaging library of scripts/packages.txt.
-/usr/bin/python3 "$here/check_screen.py" "$work/running.png" "$pictures/fondo.pcx"
+check_frame "$work/running.png" || { echo "the demo's frame is not as expected"; exit 1; }
 xdotool key Escape
 wait_exit "$demo" 10
 demo=""
@@ -115,9 +128,7 @@ if [ -n "$build" ]; then
   (cd / && exec "$work/prefix/bin/ffxdemo") 2>"$work/installed.log" &
   demo=$!
   find_window --pid "$demo" >/dev/null || { echo "no window of the installed demo"; exit 1; }
-  sleep 2
-  import -window root "$work/installed.png"
-  /usr/bin/python3 "$here/check_screen.py" "$work/installed.png" "$pictures/fondo.pcx"
+  check_frame "$work/installed.png" || { echo "the installed demo's frame is not as expected"; exit 1; }
   xdotool key Escape
   wait_exit "$demo" 10
   demo=""
