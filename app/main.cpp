@@ -81,7 +81,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   }
 
   // Each pass handles one message, or produces one frame, or waits for a message.
-  MSG message;
+  MSG message{};
   bool done = false;
   while (!done) {
     if (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
