@@ -11,13 +11,15 @@ frames=${2:-10000}
 seed=${3:-${SOAK_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}}
 command -v valgrind >/dev/null || { echo "valgrind.sh: valgrind is not installed" >&2; exit 1; }
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+out=$(mktemp)
+trap 'rm -f "$log" "$out"' EXIT
 
 echo "valgrind: $frames frames, seed $seed"
 status=0
 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
   --errors-for-leak-kinds=definite,indirect --track-origins=yes --log-file="$log" \
-  "$driver" --frames "$frames" --seed "$seed" >/dev/null || status=$?
+  "$driver" --frames "$frames" --seed "$seed" >"$out" || status=$?
+grep -E '^(frames|presents|faults)=' "$out" | sed 's/^/  /'
 grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|still reachable|total heap usage' "$log" |
   sed 's/^==[0-9]*== /  /'
 if [ "$status" -ne 0 ]; then
