@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace oracle {
 
@@ -52,7 +51,7 @@ inline std::uint32_t Average(std::uint32_t up, std::uint32_t left, std::uint32_t
 }
 
 // Composes the frame of counter c into fb and returns the next counter.
-inline std::int32_t Render(std::vector<std::uint32_t>& fb, const std::uint32_t* background,
+inline std::int32_t Render(std::uint32_t* fb, const std::uint32_t* background,
                            const std::uint32_t* const tiles[3], std::int32_t c) {
   for (int k = 0; k < kPixels; ++k) fb[k] = background[k] != 0 ? background[k] : fb[k];
   for (int b = 0; b < 9; ++b) {

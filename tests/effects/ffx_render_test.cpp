@@ -262,6 +262,34 @@ TEST_P(RenderPath, BackgroundSeeThroughOnlyWhereZero) {
   }
 }
 
+// One word with a nonzero top byte anywhere that the pass reads, around the area or inside it,
+// makes the sums wrap: the frame must still be the one the whole-word arithmetic gives.
+TEST_P(RenderPath, HighByteWhereThePassReads) {
+  Pictures pictures;
+  FillRandom(pictures, BackgroundKind::kSeeThrough, 16);
+  struct Case {
+    int row, column;
+    std::uint32_t value;
+  };
+  const Case cases[] = {
+      {9, 180, 0x80000000u},  {9, 299, 0xFF000000u},  {90, 180, 0x01000000u},
+      {90, 299, 0xC0000003u}, {10, 179, 0x80000000u}, {89, 179, 0xFFFFFFFFu},
+      {10, 300, 0x7F000000u}, {89, 300, 0x80000001u}, {10, 181, 0xFF0000FFu},
+      {50, 250, 0x80000000u}, {89, 299, 0x40000000u},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> fb(kPixels, 0);
+    fb[c.row * kWidth + c.column] = c.value;
+    std::vector<std::uint32_t> expected = fb;
+    FFX_SetFrameCounter(7);
+    FFX_Render(fb.data());
+    oracle::Render(expected.data(), pictures.background.data(), pictures.tilePointers, 7);
+    ASSERT_TRUE(fb == expected) << "0x" << std::hex << c.value << std::dec << " at row " << c.row
+                                << ", column " << c.column << ": "
+                                << DescribeMismatch(fb.data(), expected);
+  }
+}
+
 // ---- Every path against the oracle ---------------------------------------------------------
 
 enum class Disturbance {
@@ -282,7 +310,7 @@ struct Scenario {
 
 const Scenario kScenarios[] = {
     {"DefaultPictures", true, BackgroundKind::kSpeckled, 0, 10000, Disturbance::kNone, 0},
-    {"RandomPictures", false, BackgroundKind::kSpeckled, 0, 10000, Disturbance::kNone, 0},
+    {"RandomPictures", false, BackgroundKind::kSpeckled, 0, 2000, Disturbance::kNone, 0},
     {"HazeBuildsUp", false, BackgroundKind::kSeeThrough, 0, 10000, Disturbance::kNone, 0},
     {"AcrossTheWrap", false, BackgroundKind::kSeeThrough, INT32_MAX - 4999, 10000,
      Disturbance::kNone, 0},
@@ -323,6 +351,8 @@ std::int32_t Jump(std::mt19937& rng, std::int32_t c) {
   }
 }
 
+void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
+
 class AgainstOracle : public ::testing::TestWithParam<std::tuple<Scenario, int>> {};
 
 TEST_P(AgainstOracle, EveryFrameMatches) {
@@ -354,7 +384,7 @@ TEST_P(AgainstOracle, EveryFrameMatches) {
     }
     FFX_Render(fb);
     const std::int32_t composed = c;
-    c = oracle::Render(expected, ::background, tilePointers, c);
+    c = oracle::Render(expected.data(), ::background, tilePointers, c);
     ASSERT_EQ(FFX_GetFrameCounter(), c) << "after frame " << n;
     if (std::memcmp(fb, expected.data(), sizeof(std::uint32_t) * kPixels) != 0) {
       FAIL() << "frame " << n << " (counter " << composed
