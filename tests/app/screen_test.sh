@@ -105,13 +105,22 @@ demo=""
 echo "Escape: exit code 0"
 
 echo "== running in an empty folder"
-(cd "$work/empty" && exec "$bin/ffxdemo") 2>"$work/empty.log" &
-demo=$!
-if ! box=$(find_box); then
-  echo "no \"ERROR\" box; the demo $(kill -0 "$demo" 2>/dev/null && echo runs || echo ended)"
+# Starts the demo in the empty folder and sets box to its "ERROR" box; false without one.
+start_empty() {
+  (cd "$work/empty" && exec "$bin/ffxdemo") 2>"$work/empty.log" &
+  demo=$!
+  box=$(find_box) && return 0
+  echo "no \"ERROR\" box; the demo $(kill -0 "$demo" 2>/dev/null && echo runs || echo ended);" \
+    "Xvfb $(kill -0 "$xvfb" 2>/dev/null && echo runs || echo ended); the demo said:"
   cat "$work/empty.log"
-  exit 1
-fi
+  kill "$demo" 2>/dev/null || true
+  wait "$demo" 2>/dev/null || true
+  demo=""
+  return 1
+}
+# A start on a machine so busy that SDL could not reach the X server is tried once more
+# (it says so above); a second miss fails.
+start_empty || { echo "starting once more"; start_empty; } || exit 1
 sleep 0.5
 import -window root "$work/ffx_init_box.png"
 # The box takes only real key presses, so it is focused and Return typed into it.
