@@ -36,8 +36,9 @@ DWORD measureStart = 0;                  // tick of the last measurement, or of 
 float frameRate = 0.0f;                  // frames per second found by the last measurement
 char readout[DDRAW_READOUT_BYTES] = {};  // text of the latest readout drawn
 
-// A lost surface is restored through the primary surface, which restores its whole
-// flip chain; the frame that met the loss is skipped and the next one draws again.
+// A lost surface (the screen was taken away) is restored through the primary surface,
+// which restores its whole flip chain: the call that met the loss still fails as it came,
+// and the calls after it find the surfaces usable again instead of lost for good.
 void RestoreIfLost(HRESULT result) {
   if (result == DDERR_SURFACELOST) {
     primary->Restore();
