@@ -6,7 +6,10 @@
 // - the background is laid only where the bands do not cover it, as a branch-free select;
 // - the rows of the wave are kept from frame to frame: each frame needs one new sine;
 // - the smoothing pass takes everything that does not depend on the pixel to the left off the
-//   chain of left neighbours, and steps that chain four pixels at a time (see SmoothSmallSse2).
+//   chain of left neighbours, and steps that chain four pixels at a time (SmoothRowSmallSse2);
+//   that needs pixels below 2^24, so the pass first looks at what it will read, and any other
+//   content takes the plain pass;
+// - the bands are copied between the rows of the pass, beside its arithmetic.
 // The vector paths are chosen at run time and give the same frames as the plain one.
 #include <cmath>
 #include <cstdint>
@@ -191,15 +194,40 @@ void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
 
 // ---- Smoothing pass -----------------------------------------------------------------------
 
-// 1 when every pixel that the pass reads (rows 9-90, columns 179-300) is below 2^24, so that
-// the fast kernels apply.
-bool SmoothingInputsSmall(const std::uint32_t* frameBuffer) {
-  std::uint32_t bits = 0;
-  for (int r = kSmoothTop - 1; r <= kSmoothBottom; ++r) {
-    const std::uint32_t* row = frameBuffer + r * kWidth;
-    for (int x = kSmoothLeft - 1; x <= kSmoothRight; ++x) bits |= row[x];
+// The pixels that the pass reads: rows 9-90, columns 179-300.
+constexpr int kReadTop = kSmoothTop - 1;
+constexpr int kReadBottom = kSmoothBottom;  // last row read
+constexpr int kReadLeft = kSmoothLeft - 1;
+constexpr int kReadWidth = kSmoothRight - kReadLeft + 1;
+
+#if FFX_RENDER_SSE2
+bool SmoothingInputsSmallSse2(const std::uint32_t* frameBuffer) {
+  __m128i bits = _mm_setzero_si128();
+  for (int r = kReadTop; r <= kReadBottom; ++r) {
+    const std::uint32_t* row = frameBuffer + r * kWidth + kReadLeft;
+    for (int x = 0; x + 4 <= kReadWidth; x += 4) bits = _mm_or_si128(bits, Load(row + x));
+    bits = _mm_or_si128(bits, Load(row + kReadWidth - 4));
   }
-  return (bits & kHighByte) == 0;
+  const __m128i high = _mm_and_si128(bits, _mm_set1_epi32(static_cast<int>(kHighByte)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+// 1 when the path has fast smoothing kernels and every pixel that the pass reads is below
+// 2^24, as they need. The plain path always takes the pass that is right for any content.
+bool FastSmoothingApplies(const std::uint32_t* frameBuffer) {
+  switch (renderPath) {
+#if FFX_RENDER_AVX2
+    case FFX_PATH_AVX2:
+      return FFX_SmoothingInputsSmallAvx2(frameBuffer) != 0;
+#endif
+#if FFX_RENDER_SSE2
+    case FFX_PATH_SSE2:
+      return SmoothingInputsSmallSse2(frameBuffer);
+#endif
+    default:
+      return false;
+  }
 }
 
 // Row r of the pass: the pixel at (r, x) becomes (up + left + right + down) >> 2, left and up
@@ -246,8 +274,8 @@ void SmoothRowSmallSse2(std::uint32_t* frameBuffer, int r) {
 }
 #endif
 
-void SmoothRow(std::uint32_t* frameBuffer, int r, bool small) {
-  if (small) {
+void SmoothRow(std::uint32_t* frameBuffer, int r, bool fast) {
+  if (fast) {
     switch (renderPath) {
 #if FFX_RENDER_AVX2
       case FFX_PATH_AVX2:
@@ -284,10 +312,10 @@ void FFX_Render(std::uint32_t* frameBuffer) {
   // The background above the bands, and the left margin of the first band row.
   Overlay(frameBuffer, background, kBandTop * kWidth + kBandLeft);
   DrawWave(frameBuffer, c);
-  const bool small = SmoothingInputsSmall(frameBuffer);
+  const bool fast = FastSmoothingApplies(frameBuffer);
   int bandRow = 0;
   for (int r = kSmoothTop; r < kSmoothBottom; ++r) {
-    SmoothRow(frameBuffer, r, small);
+    SmoothRow(frameBuffer, r, fast);
     LayBandRow(frameBuffer, c, bandRow++);
   }
   while (bandRow < kBandCount * kBandRows) LayBandRow(frameBuffer, c, bandRow++);

@@ -44,6 +44,17 @@ void FFX_OverlayAvx2(std::uint32_t* dst, const std::uint32_t* src, int count) {
   }
 }
 
+int FFX_SmoothingInputsSmallAvx2(const std::uint32_t* frameBuffer) {
+  constexpr int kReadWidth = FFX_SMOOTH_WIDTH + 2;  // columns 179-300
+  __m256i bits = _mm256_setzero_si256();
+  for (int r = FFX_SMOOTH_TOP - 1; r <= FFX_SMOOTH_TOP + FFX_SMOOTH_HEIGHT; ++r) {
+    const std::uint32_t* row = frameBuffer + r * kWidth + FFX_SMOOTH_LEFT - 1;
+    for (int x = 0; x + 8 <= kReadWidth; x += 8) bits = _mm256_or_si256(bits, Load(row + x));
+    bits = _mm256_or_si256(bits, Load(row + kReadWidth - 8));
+  }
+  return _mm256_testz_si256(bits, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
 // The row of SmoothRowSmallSse2 (ffx_render.cpp), eight columns at a time: each 128-bit half
 // is a block of four. With per-lane shifts the lanes need no common scale:
 //   out[x0 + j] = (R[j] + o) >> (2j + 2),  R[j] = A[x0] + 4 A[x0+1] + ... + 4^j A[x0+j],

@@ -29,6 +29,9 @@ int FFX_GetRenderPath();
 //
 // Copies every nonzero pixel of src[0..count) over dst.
 void FFX_OverlayAvx2(std::uint32_t* dst, const std::uint32_t* src, int count);
-// Row r of the smoothing pass, columns 180-299, for a frame buffer in which every pixel that
-// the pass reads (rows 9-90, columns 179-300) has a top byte of 0.
+// 1 when every pixel that the smoothing pass reads (rows 9-90, columns 179-300) has a top byte
+// of 0, 0 otherwise.
+int FFX_SmoothingInputsSmallAvx2(const std::uint32_t* frameBuffer);
+// Row r of the smoothing pass, columns 180-299, for a frame buffer of which
+// FFX_SmoothingInputsSmallAvx2 said 1.
 void FFX_SmoothRowSmallAvx2(std::uint32_t* frameBuffer, int r);
