@@ -40,7 +40,6 @@ constexpr int kBandCount = 9;
 constexpr int kBandRows = FFX_TILE_HEIGHT;
 constexpr int kBandLeft = 10;
 constexpr int kBandWidth = FFX_TILE_WIDTH;
-constexpr int kBandBottom = kBandTop + kBandCount * kBandRows;  // first row below the bands
 constexpr int kBandFrames = 20;  // frames before each band moves on to the next picture
 // Pixels of a band row that the background still shows: its right margin and the left margin
 // of the next row, which follow each other in memory.
@@ -213,7 +212,7 @@ bool SmoothingInputsSmallSse2(const std::uint32_t* frameBuffer) {
 }
 #endif
 
-// 1 when the path has fast smoothing kernels and every pixel that the pass reads is below
+// True when the path has fast smoothing kernels and every pixel that the pass reads is below
 // 2^24, as they need. The plain path always takes the pass that is right for any content.
 bool FastSmoothingApplies(const std::uint32_t* frameBuffer) {
   switch (renderPath) {
@@ -253,8 +252,8 @@ void SmoothRowExact(std::uint32_t* frameBuffer, int r) {
 //   out[x0 + j] = (A[x0] + 4 A[x0+1] + ... + 4^j A[x0+j] + o) >> (2j + 2).
 // Scaled by 4^(3-j), every lane shares the shift by eight:
 //   out[x0 + j] = (U[j] + 4^(3-j) o) >> 8,  U[j] = 64 A[x0+j] + 16 A[x0+j-1] + ...,
-// and the chain itself moves on four pixels per add and shift: o' = (U[3] + o) >> 8. The
-// largest term, 4^(3-j) (sum + o), stays below 256 * 2^24, inside 32 unsigned bits.
+// and the chain itself moves on four pixels per add and shift: o' = (U[3] + o) >> 8. With
+// every pixel below 2^24, U[j] + 4^(3-j) o stays below 256 * 2^24: 32 unsigned bits hold it.
 void SmoothRowSmallSse2(std::uint32_t* frameBuffer, int r) {
   const __m128i scaleEven = _mm_setr_epi32(64, 0, 4, 0);
   const __m128i scaleOdd = _mm_setr_epi32(16, 0, 1, 0);

@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "effects/ffx.h"
 #include "effects/ffx_render_paths.h"
 
 namespace {
 
-constexpr int kWidth = 320;
+constexpr int kWidth = FFX_FRAME_WIDTH;
 constexpr int kPrefetchAhead = 256;  // pixels; see OverlaySse2 in ffx_render.cpp
 constexpr int kLinePixels = 16;      // one 64-byte cache line
 
@@ -20,7 +21,7 @@ inline void Store(std::uint32_t* p, __m256i v) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// Writes the nonzero pixels of eight, and only those, so that the frame buffer is never read.
+// Writes the nonzero pixels of eight, and only those: the frame buffer is not loaded.
 inline void Overlay8(std::uint32_t* dst, const std::uint32_t* src) {
   const __m256i s = Load(src);
   const __m256i opaque =
@@ -70,10 +71,12 @@ void FFX_SmoothRowSmallAvx2(std::uint32_t* frameBuffer, int r) {
     __m256i sums = _mm256_sllv_epi32(a, weights);
     sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 4));
     sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
+    // R[3] of each block in all four lanes of its half; the chain steps once per half.
     const __m256i last = _mm256_shuffle_epi32(sums, 0xFF);
     const __m128i middle = _mm_srli_epi32(_mm_add_epi32(_mm256_castsi256_si128(last), left), 8);
     const __m128i next =
         _mm_srli_epi32(_mm_add_epi32(_mm256_extracti128_si256(last, 1), middle), 8);
+    // The pixel left of each block: o for the first, the first block's last for the second.
     const __m256i lefts = _mm256_inserti128_si256(_mm256_castsi128_si256(left), middle, 1);
     Store(row + x, _mm256_srlv_epi32(_mm256_add_epi32(sums, lefts), shifts));
     left = next;
