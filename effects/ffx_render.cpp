@@ -225,6 +225,7 @@ bool FastSmoothingApplies(const std::uint32_t* frameBuffer) {
       return SmoothingInputsSmallSse2(frameBuffer);
 #endif
     default:
+      static_cast<void>(frameBuffer);
       return false;
   }
 }
