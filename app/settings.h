@@ -12,7 +12,8 @@ inline constexpr std::int32_t SCREEN_WIDTH = 320;
 inline constexpr std::int32_t SCREEN_HEIGHT = 240;
 inline constexpr std::int32_t SCREEN_BPP = FFX_SCREEN_BPP;
 
-static_assert(SCREEN_BPP == 32 || SCREEN_BPP == 8, "the frame buffer is 32-bit pixels or 8-bit indices");
+static_assert(SCREEN_BPP == 32 || SCREEN_BPP == 8,
+              "the frame buffer is 32-bit pixels or 8-bit indices");
 
 // Bytes in one row of the frame buffer, and in the whole of it.
 inline constexpr std::int32_t FRAME_ROW_BYTES = (SCREEN_WIDTH * SCREEN_BPP) / 8;
