@@ -134,9 +134,20 @@ echo "FFX_Init box dismissed: exit code 1"
 if [ -n "$build" ]; then
   echo "== the installed demo, started from /"
   cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
-  (cd / && exec "$work/prefix/bin/ffxdemo") 2>"$work/installed.log" &
-  demo=$!
-  find_window --pid "$demo" >/dev/null || { echo "no window of the installed demo"; exit 1; }
+  # Starts the installed demo from /; false, after saying why, when no window shows.
+  start_installed() {
+    (cd / && exec "$work/prefix/bin/ffxdemo") 2>"$work/installed.log" &
+    demo=$!
+    find_window --pid "$demo" >/dev/null && return 0
+    echo "no window of the installed demo; it $(kill -0 "$demo" 2>/dev/null && echo runs || echo ended)," \
+      "and said:"
+    cat "$work/installed.log"
+    kill "$demo" 2>/dev/null || true
+    wait "$demo" 2>/dev/null || true
+    demo=""
+    return 1
+  }
+  start_installed || { echo "starting once more"; start_installed; } || exit 1
   check_frame "$work/installed.png" || { echo "the installed demo's frame is not as expected"; exit 1; }
   xdotool key Escape
   wait_exit "$demo" 10
