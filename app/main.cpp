@@ -41,7 +41,7 @@ std::uint32_t indexedFrames = 0;  // indexed mode: frames drawn so far (wraps at
 
 // The composition is laid out for 32-bit pixels only, so the indexed mode draws a grey
 // ramp of palette indices instead, moved one step to the left each frame.
-void DrawIndexedRamp(unsigned char* frame) {
+[[maybe_unused]] void DrawIndexedRamp(unsigned char* frame) {
   for (std::int32_t y = 0; y < SCREEN_HEIGHT; ++y) {
     unsigned char* row = frame + static_cast<std::size_t>(y) * FRAME_ROW_BYTES;
     for (std::int32_t x = 0; x < SCREEN_WIDTH; ++x) {
