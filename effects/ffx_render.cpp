@@ -127,10 +127,8 @@ void OverlayPlain(std::uint32_t* dst, const std::uint32_t* src, int count) {
 }
 
 #if FFX_RENDER_SSE2
-// How far ahead of the select the two streams are fetched, in pixels: the hardware's own
-// prefetch leaves the loop waiting on the second-level cache.
-constexpr int kPrefetchAhead = 256;
-constexpr int kLinePixels = 16;  // one 64-byte cache line
+constexpr int kPrefetchAhead = FFX_PREFETCH_AHEAD;
+constexpr int kLinePixels = FFX_LINE_PIXELS;
 
 inline __m128i Load(const std::uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

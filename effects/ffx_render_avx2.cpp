@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int kWidth = FFX_FRAME_WIDTH;
-constexpr int kPrefetchAhead = 256;  // pixels; see OverlaySse2 in ffx_render.cpp
-constexpr int kLinePixels = 16;      // one 64-byte cache line
+constexpr int kPrefetchAhead = FFX_PREFETCH_AHEAD;
+constexpr int kLinePixels = FFX_LINE_PIXELS;
 
 inline __m256i Load(const std::uint32_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
