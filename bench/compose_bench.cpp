@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/default_pictures.h"
 #include "effects/ffx.h"
 #include "effects/ffx_render_paths.h"
 
@@ -17,21 +18,6 @@ namespace {
 
 constexpr std::size_t kFrameBytes = sizeof(std::uint32_t) * FFX_FRAME_WIDTH * FFX_FRAME_HEIGHT;
 constexpr int kWarmUpFrames = 200;  // past the first frames, into the steady haze
-
-// Loads the default pictures once: from the working directory if they are there, else from
-// the assets folder beside this file's folder.
-bool LoadPictures() {
-  static int loaded = -1;
-  if (loaded >= 0) return loaded == 1;
-  loaded = FFX_Init();
-  if (loaded != 1) {
-    std::string assets = __FILE__;
-    assets = assets.substr(0, assets.find_last_of('/')) + "/../assets";
-    loaded = chdir(assets.c_str()) == 0 ? FFX_Init() : 0;
-  }
-  if (loaded != 1) std::fprintf(stderr, "compose_bench: cannot load the default pictures\n");
-  return loaded == 1;
-}
 
 // A frame buffer as the program allocates it: from the heap, every byte zero.
 std::uint32_t* NewFrameBuffer() {
@@ -42,7 +28,7 @@ std::uint32_t* NewFrameBuffer() {
 // Composes frames on the given path; BM_Compose takes the one FFX_Render picks by itself.
 void Compose(benchmark::State& state, int path) {
   static const int chosenPath = FFX_GetRenderPath();
-  if (!LoadPictures()) {
+  if (!LoadDefaultPictures()) {
     state.SkipWithError("cannot load the default pictures");
     return;
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "bench/default_pictures.h"
 #include "display/display.h"
 #include "effects/ffx.h"
 #include "platform/headless/headless.h"
@@ -49,19 +50,6 @@ void SetUpDisplay(const benchmark::State&) {
 
 void TearDownDisplay(const benchmark::State&) { headless::Reset(); }
 
-bool LoadPictures() {
-  static int loaded = -1;
-  if (loaded < 0) {
-    loaded = FFX_Init();
-    if (loaded != 1) {
-      std::string assets = __FILE__;
-      assets = assets.substr(0, assets.find_last_of('/')) + "/../assets";
-      loaded = chdir(assets.c_str()) == 0 ? FFX_Init() : 0;
-    }
-  }
-  return loaded == 1;
-}
-
 void BM_CopyFrame(benchmark::State& state) {
   if (DDRAW_GetPitch() <= SCREEN_WIDTH * 4) {
     state.SkipWithError("no back buffer with a pitch wider than a row");
@@ -77,7 +65,7 @@ void BM_CopyFrame(benchmark::State& state) {
 BENCHMARK(BM_CopyFrame)->Setup(SetUpDisplay)->Teardown(TearDownDisplay);
 
 void BM_Frame(benchmark::State& state) {
-  if (SCREEN_BPP != 32 || !LoadPictures()) {
+  if (SCREEN_BPP != 32 || !LoadDefaultPictures()) {
     state.SkipWithError("needs the composition and the default pictures");
     return;
   }
