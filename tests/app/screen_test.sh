@@ -105,22 +105,32 @@ demo=""
 echo "Escape: exit code 0"
 
 echo "== running in an empty folder"
-# Starts the demo in the empty folder and sets box to its "ERROR" box; false without one.
-start_empty() {
-  (cd "$work/empty" && exec "$bin/ffxdemo") 2>"$work/empty.log" &
-  demo=$!
-  box=$(find_box) && return 0
-  echo "no \"ERROR\" box; the demo $(kill -0 "$demo" 2>/dev/null && echo runs || echo ended);" \
-    "Xvfb $(kill -0 "$xvfb" 2>/dev/null && echo runs || echo ended); the demo said:"
-  cat "$work/empty.log"
-  kill "$demo" 2>/dev/null || true
-  wait "$demo" 2>/dev/null || true
-  demo=""
+# Starts PROGRAM in FOLDER with its errors in LOG and runs CHECK...; when CHECK fails it says
+# why and tries once more (on a machine so busy that SDL could not reach the X server), and
+# fails on a second miss.
+start_demo() {
+  local folder=$1 program=$2 log=$3 what=$4
+  shift 4
+  for try in 1 2; do
+    (cd "$folder" && exec "$program") 2>"$log" &
+    demo=$!
+    "$@" && return 0
+    echo "no $what; the demo $(kill -0 "$demo" 2>/dev/null && echo runs || echo ended);" \
+      "Xvfb $(kill -0 "$xvfb" 2>/dev/null && echo runs || echo ended); the demo said:"
+    cat "$log"
+    kill "$demo" 2>/dev/null || true
+    wait "$demo" 2>/dev/null || true
+    demo=""
+    [ "$try" = 1 ] && echo "starting once more"
+  done
   return 1
 }
-# A start on a machine so busy that SDL could not reach the X server is tried once more
-# (it says so above); a second miss fails.
-start_empty || { echo "starting once more"; start_empty; } || exit 1
+# Sets box to the demo's "ERROR" box; false without one.
+box_shows() { box=$(find_box); }
+# True once the demo's window shows.
+window_shows() { find_window --pid "$demo" >/dev/null; }
+
+start_demo "$work/empty" "$bin/ffxdemo" "$work/empty.log" '"ERROR" box' box_shows || exit 1
 sleep 0.5
 import -window root "$work/ffx_init_box.png"
 # The box takes only real key presses, so it is focused and Return typed into it.
@@ -134,20 +144,8 @@ echo "FFX_Init box dismissed: exit code 1"
 if [ -n "$build" ]; then
   echo "== the installed demo, started from /"
   cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
-  # Starts the installed demo from /; false, after saying why, when no window shows.
-  start_installed() {
-    (cd / && exec "$work/prefix/bin/ffxdemo") 2>"$work/installed.log" &
-    demo=$!
-    find_window --pid "$demo" >/dev/null && return 0
-    echo "no window of the installed demo; it $(kill -0 "$demo" 2>/dev/null && echo runs || echo ended)," \
-      "and said:"
-    cat "$work/installed.log"
-    kill "$demo" 2>/dev/null || true
-    wait "$demo" 2>/dev/null || true
-    demo=""
-    return 1
-  }
-  start_installed || { echo "starting once more"; start_installed; } || exit 1
+  start_demo / "$work/prefix/bin/ffxdemo" "$work/installed.log" "window of the installed demo" \
+    window_shows || exit 1
   check_frame "$work/installed.png" || { echo "the installed demo's frame is not as expected"; exit 1; }
   xdotool key Escape
   wait_exit "$demo" 10
