@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
+#include "display/settings.h"
 #include "app/window.h"
 #include "display/display.h"
 #include "effects/ffx.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
+#include "display/settings.h"
 #include "bench/default_pictures.h"
 #include "display/display.h"
 #include "effects/ffx.h"

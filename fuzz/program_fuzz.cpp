@@ -22,7 +22,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
+#include "display/settings.h"
 #include "app/window.h"
 #include "display/display.h"
 #include "effects/ffx.h"

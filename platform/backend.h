@@ -1,9 +1,26 @@
 // The contract between the layer's common part (window messages, DirectDraw objects,
 // GDI text) and a back end that owns the real window or stands in for it.
-// Exactly one back end is linked into each executable; it defines TheBackend().
+// Exactly one back end is linked into each executable; it defines TheBackend(). Each back
+// end lives in a folder of platform/ with its own CMakeLists, and speaks the key codes and
+// message-box kinds of platform/codes.h.
+//
+// Threads and blocking. The program runs on one thread, and the layer calls its back end
+// only from there. Three calls may block that thread: WaitEvents (until input is pending),
+// ShowMessageBox (until the box is dismissed) and Present (while it waits for the display,
+// to pace the frames); every other call returns at once. A back end whose platform has no
+// thread for the program to block (a web page, whose one thread belongs to the browser)
+// meets the three by suspending the program inside the call: it saves the program's stack,
+// hands the thread back to the platform's event loop, and resumes the program where it
+// stopped once the condition holds (the next event, the box's dismissal, the next display
+// frame). The program cannot tell the two apart. Input that arrives meanwhile is kept by
+// the back end and handed to QueueInput from inside PumpEvents or WaitEvents, never from
+// the platform's own callbacks, so the layer's queue is only touched by the program's
+// thread while the program runs.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/codes.h"
 
 namespace plat {
 
@@ -19,7 +36,7 @@ enum class InputKind {
 
 struct InputEvent {
   InputKind kind;
-  std::uint32_t key = 0;  // virtual-key code (KeyDown, KeyUp)
+  std::uint32_t key = 0;  // virtual-key code, one of vk:: (KeyDown, KeyUp)
   bool repeat = false;    // KeyDown: an auto-repeat of a key already down
   char text = 0;          // KeyDown: the character the key types, 0 if none
 };
@@ -52,12 +69,14 @@ class Backend {
   virtual bool SetMode(int width, int height, int bitsPerPixel) = 0;
   // Hands every pending input event to QueueInput; never blocks.
   virtual void PumpEvents() = 0;
-  // Blocks until input is pending, then hands it to QueueInput.
+  // Blocks (or suspends the program) until input is pending, then hands it to QueueInput.
   virtual void WaitEvents() = 0;
-  // Shows a frame of 32-bit 0x00RRGGBB pixels, rows `pitch` bytes apart.
+  // Shows a frame of 32-bit 0x00RRGGBB pixels, rows `pitch` bytes apart. May block (or
+  // suspend the program) until the display can take the next frame.
   virtual void Present(const std::uint8_t* pixels, int width, int height, int pitch) = 0;
-  // Shows a message box and returns once it has been dismissed.
-  virtual void ShowMessageBox(const char* text, const char* caption, unsigned style,
+  // Shows a message box and returns once it has been dismissed: blocks (or suspends the
+  // program) meanwhile.
+  virtual void ShowMessageBox(const char* text, const char* caption, MessageBoxKind kind,
                               bool hasOwner) = 0;
   // Millisecond clock, wrapping at 2^32.
   virtual std::uint32_t Milliseconds() = 0;

@@ -13,7 +13,7 @@
 
 #include "effects/ffx.h"
 #include "image/pcx.h"
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 namespace {
 

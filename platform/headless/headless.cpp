@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 namespace headless {
 namespace {
@@ -182,9 +182,10 @@ class Headless final : public plat::Backend {
     }
   }
 
-  void ShowMessageBox(const char* text, const char* caption, unsigned style,
+  void ShowMessageBox(const char* text, const char* caption, plat::MessageBoxKind /*kind*/,
                       bool /*hasOwner*/) override {
-    state.boxes.push_back(MessageBoxRecord{plat::MessageBoxOwner(), text, caption, style});
+    state.boxes.push_back(
+        MessageBoxRecord{plat::MessageBoxOwner(), text, caption, plat::MessageBoxStyle()});
     const std::size_t length = std::strlen(text);
     const bool endsInNewline = length > 0 && text[length - 1] == '\n';
     std::fprintf(stderr, "%s: %s%s", caption, text, endsInNewline ? "" : "\n");

@@ -29,6 +29,8 @@ bool MessagePending();
 
 // The owner passed to the MessageBoxA that is being shown; null outside one.
 HWND MessageBoxOwner();
+// The style passed to the MessageBoxA that is being shown; 0 outside one.
+UINT MessageBoxStyle();
 
 // Marks every surface lost, as a mode change by another program would.
 void LoseSurfaces();

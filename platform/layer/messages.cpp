@@ -42,6 +42,8 @@ constexpr LPARAM kKeyReleased = LPARAM{1} << 31;
 constexpr LPARAM kMonitorPowerOff = 2;
 // The low four bits of a system command are used by the system itself.
 constexpr WPARAM kSystemCommandMask = 0xFFF0;
+// The bits of a message box style that choose its icon.
+constexpr UINT kMbIconMask = 0xF0;
 
 struct WindowClass {
   bool used;                   // registered
@@ -89,6 +91,7 @@ struct State {
   bool askingScreenSaver;            // the layer is putting the two questions
   bool screenSaverRefused;           // the back end was told to keep both off
   HWND boxOwner;                     // owner of the message box being shown
+  UINT boxStyle;                     // style of the message box being shown
   int screenWidth;                   // display mode size, 0 before one is set
   int screenHeight;
 };
@@ -575,12 +578,31 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor) {
   return previous;
 }
 
+// The kind of box that a style's icon bits ask for.
+static plat::MessageBoxKind KindOfStyle(UINT style) {
+  switch (style & kMbIconMask) {
+    case MB_ICONERROR:
+      return plat::MessageBoxKind::Error;
+    case MB_ICONQUESTION:
+      return plat::MessageBoxKind::Question;
+    case MB_ICONWARNING:
+      return plat::MessageBoxKind::Warning;
+    case MB_ICONINFORMATION:
+      return plat::MessageBoxKind::Information;
+    default:
+      return plat::MessageBoxKind::Plain;
+  }
+}
+
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  const HWND outer = state.boxOwner;
+  const HWND outerOwner = state.boxOwner;
+  const UINT outerStyle = state.boxStyle;
   state.boxOwner = owner;
+  state.boxStyle = type;
   Backend().ShowMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "Error",
-                           type, owner != nullptr);
-  state.boxOwner = outer;
+                           KindOfStyle(type), owner != nullptr);
+  state.boxOwner = outerOwner;
+  state.boxStyle = outerStyle;
   return IDOK;
 }
 
@@ -637,6 +659,8 @@ HWND MainWindow() {
 bool MessagePending() { return state.queued > 0 || state.quitPosted; }
 
 HWND MessageBoxOwner() { return state.boxOwner; }
+
+UINT MessageBoxStyle() { return state.boxStyle; }
 
 bool ScreenSaverRefused() { return state.screenSaverRefused; }
 

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/codes.h"
+
 // Calling conventions: one convention on this platform.
 #define WINAPI
 #define CALLBACK
@@ -209,6 +211,7 @@ typedef MSG* LPMSG;
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
 #define MB_ICONERROR 0x00000010u
+#define MB_ICONQUESTION 0x00000020u
 #define MB_ICONWARNING 0x00000030u
 #define MB_ICONEXCLAMATION 0x00000030u
 #define MB_ICONINFORMATION 0x00000040u
@@ -219,39 +222,40 @@ typedef MSG* LPMSG;
 #define TRANSPARENT 1
 #define OPAQUE 2
 
-// Virtual-key codes. Letters and digits are their upper-case ASCII codes ('A', '0').
-#define VK_BACK 0x08
-#define VK_TAB 0x09
-#define VK_RETURN 0x0D
-#define VK_SHIFT 0x10
-#define VK_CONTROL 0x11
-#define VK_MENU 0x12
-#define VK_PAUSE 0x13
-#define VK_CAPITAL 0x14
-#define VK_ESCAPE 0x1B
-#define VK_SPACE 0x20
-#define VK_PRIOR 0x21
-#define VK_NEXT 0x22
-#define VK_END 0x23
-#define VK_HOME 0x24
-#define VK_LEFT 0x25
-#define VK_UP 0x26
-#define VK_RIGHT 0x27
-#define VK_DOWN 0x28
-#define VK_INSERT 0x2D
-#define VK_DELETE 0x2E
-#define VK_F1 0x70
-#define VK_F2 0x71
-#define VK_F3 0x72
-#define VK_F4 0x73
-#define VK_F5 0x74
-#define VK_F6 0x75
-#define VK_F7 0x76
-#define VK_F8 0x77
-#define VK_F9 0x78
-#define VK_F10 0x79
-#define VK_F11 0x7A
-#define VK_F12 0x7B
+// Virtual-key codes, from the layer's one declaration of them. Letters and digits are their
+// upper-case ASCII codes ('A', '0').
+#define VK_BACK (plat::vk::kBack)
+#define VK_TAB (plat::vk::kTab)
+#define VK_RETURN (plat::vk::kReturn)
+#define VK_SHIFT (plat::vk::kShift)
+#define VK_CONTROL (plat::vk::kControl)
+#define VK_MENU (plat::vk::kMenu)
+#define VK_PAUSE (plat::vk::kPause)
+#define VK_CAPITAL (plat::vk::kCapital)
+#define VK_ESCAPE (plat::vk::kEscape)
+#define VK_SPACE (plat::vk::kSpace)
+#define VK_PRIOR (plat::vk::kPrior)
+#define VK_NEXT (plat::vk::kNext)
+#define VK_END (plat::vk::kEnd)
+#define VK_HOME (plat::vk::kHome)
+#define VK_LEFT (plat::vk::kLeft)
+#define VK_UP (plat::vk::kUp)
+#define VK_RIGHT (plat::vk::kRight)
+#define VK_DOWN (plat::vk::kDown)
+#define VK_INSERT (plat::vk::kInsert)
+#define VK_DELETE (plat::vk::kDelete)
+#define VK_F1 (plat::vk::kF1)
+#define VK_F2 (plat::vk::kF1 + 1)
+#define VK_F3 (plat::vk::kF1 + 2)
+#define VK_F4 (plat::vk::kF1 + 3)
+#define VK_F5 (plat::vk::kF1 + 4)
+#define VK_F6 (plat::vk::kF1 + 5)
+#define VK_F7 (plat::vk::kF1 + 6)
+#define VK_F8 (plat::vk::kF1 + 7)
+#define VK_F9 (plat::vk::kF1 + 8)
+#define VK_F10 (plat::vk::kF1 + 9)
+#define VK_F11 (plat::vk::kF1 + 10)
+#define VK_F12 (plat::vk::kF1 + 11)
 
 // The program's entry point, called by the runtime start-up (ffx_runtime_main).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,

@@ -22,13 +22,6 @@ constexpr int kMaxModeSide = 16384;         // refuse larger modes even if a tex
 constexpr int kDefaultRefreshHz = 60;       // where the display does not say its rate
 constexpr std::int64_t kNsPerSecond = 1000000000;
 
-// Message box styles: the icon bits and their values.
-constexpr unsigned kMbIconMask = 0xF0;
-constexpr unsigned kMbIconError = 0x10;
-constexpr unsigned kMbIconQuestion = 0x20;
-constexpr unsigned kMbIconWarning = 0x30;
-constexpr unsigned kMbIconInformation = 0x40;
-
 // Video drivers of SDL's that show nothing on any screen.
 bool IsStandIn(const char* driver) {
   return driver != nullptr &&
@@ -50,7 +43,7 @@ class SdlBackend final : public Backend {
   void PumpEvents() override;
   void WaitEvents() override;
   void Present(const std::uint8_t* pixels, int width, int height, int pitch) override;
-  void ShowMessageBox(const char* text, const char* caption, unsigned style,
+  void ShowMessageBox(const char* text, const char* caption, MessageBoxKind kind,
                       bool hasOwner) override;
   std::uint32_t Milliseconds() override;
   void ShowPointer(bool visible) override;
@@ -337,23 +330,23 @@ void SdlBackend::WaitEvents() {
   while (SDL_PollEvent(&event) == 1) Translate(event);
 }
 
-void SdlBackend::ShowMessageBox(const char* text, const char* caption, unsigned style,
+void SdlBackend::ShowMessageBox(const char* text, const char* caption, MessageBoxKind kind,
                                 bool hasOwner) {
   const char* shownText = text != nullptr ? text : "";
   const char* shownCaption = caption != nullptr ? caption : "";
   Uint32 flags = 0;
-  switch (style & kMbIconMask) {
-    case kMbIconError:
+  switch (kind) {
+    case MessageBoxKind::Error:
       flags = SDL_MESSAGEBOX_ERROR;
       break;
-    case kMbIconWarning:
+    case MessageBoxKind::Warning:
       flags = SDL_MESSAGEBOX_WARNING;
       break;
-    case kMbIconQuestion:
-    case kMbIconInformation:
+    case MessageBoxKind::Question:
+    case MessageBoxKind::Information:
       flags = SDL_MESSAGEBOX_INFORMATION;
       break;
-    default:
+    case MessageBoxKind::Plain:
       break;
   }
   SDL_Window* parent = hasOwner ? window_ : nullptr;

@@ -8,7 +8,7 @@
 #include "app/window.h"
 #include "display/display.h"
 #include "tests/app/run_helpers.h"
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "display/settings.h"
 #include "effects/ffx.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"

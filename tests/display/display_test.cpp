@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/settings.h"
+#include "display/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 

@@ -16,7 +16,7 @@
 
 #include "effects/ffx.h"
 #include "effects/ffx_render_paths.h"
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 namespace {
 

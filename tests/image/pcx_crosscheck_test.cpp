@@ -10,7 +10,7 @@
 
 #include "image/pcx.h"
 #include "tests/image/pcx_fixture.h"
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 namespace {
 

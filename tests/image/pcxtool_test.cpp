@@ -9,7 +9,7 @@
 
 #include "image/pcx.h"
 #include "tests/image/pcx_fixture.h"
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/platform/fixture.h"
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 namespace {
 

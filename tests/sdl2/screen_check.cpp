@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/sdl2/pattern.h"
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 #include <png.h>
 

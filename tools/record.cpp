@@ -20,7 +20,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "tools/pngio.h"
+#include "png/pngio.h"
 
 namespace {
 

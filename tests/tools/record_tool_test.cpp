@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "png/pngio.h"
 #include "tests/app/run_helpers.h"
-#include "tools/pngio.h"
 
 namespace {
 
