@@ -16,9 +16,6 @@ constexpr int kBackgroundPixels = FFX_BACKGROUND_WIDTH * FFX_BACKGROUND_HEIGHT;
 constexpr int kTilePixels = FFX_TILE_WIDTH * FFX_TILE_HEIGHT;
 constexpr std::size_t kErrorBytes = 160;
 
-const char* const kBackgroundFile = "fondo.pcx";
-const char* const kTileFiles[FFX_TILE_COUNT] = {"pista1.pcx", "pista2.pcx", "pista3.pcx"};
-
 char initError[kErrorBytes] = "";  // why the last FFX_Init failed; empty if it did not
 
 // Reads one picture into a buffer of exactly width x height pixels. Only a three-plane picture
@@ -59,11 +56,11 @@ int FFX_Init() {
     std::snprintf(initError, sizeof initError, "out of memory for the pictures");
     return 0;
   }
-  if (!LoadPicture(kBackgroundFile, background, FFX_BACKGROUND_WIDTH, FFX_BACKGROUND_HEIGHT)) {
+  if (!LoadPicture(FFX_BACKGROUND_FILE, background, FFX_BACKGROUND_WIDTH, FFX_BACKGROUND_HEIGHT)) {
     return 0;
   }
   for (int k = 0; k < FFX_TILE_COUNT; ++k) {
-    if (!LoadPicture(kTileFiles[k], tiles[k], FFX_TILE_WIDTH, FFX_TILE_HEIGHT)) return 0;
+    if (!LoadPicture(FFX_TILE_FILES[k], tiles[k], FFX_TILE_WIDTH, FFX_TILE_HEIGHT)) return 0;
   }
   return 1;
 }

@@ -13,6 +13,26 @@ inline constexpr int FFX_TILE_WIDTH = 300;
 inline constexpr int FFX_TILE_HEIGHT = 12;
 inline constexpr int FFX_TILE_COUNT = 3;
 
+// The pictures, opened by these bare names in the working directory.
+inline constexpr const char* FFX_BACKGROUND_FILE = "fondo.pcx";
+inline constexpr const char* const FFX_TILE_FILES[FFX_TILE_COUNT] = {"pista1.pcx", "pista2.pcx",
+                                                                     "pista3.pcx"};
+
+// The bands: FFX_BAND_COUNT of them, one track picture high each, stacked from row
+// FFX_BAND_TOP, over columns FFX_BAND_LEFT to FFX_BAND_LEFT + FFX_TILE_WIDTH - 1.
+inline constexpr int FFX_BAND_TOP = 120;
+inline constexpr int FFX_BAND_COUNT = 9;
+inline constexpr int FFX_BAND_LEFT = 10;
+
+// The haze: the smoothing pass covers rows FFX_SMOOTH_TOP to FFX_SMOOTH_TOP +
+// FFX_SMOOTH_HEIGHT - 1 and columns FFX_SMOOTH_LEFT to FFX_SMOOTH_LEFT + FFX_SMOOTH_WIDTH - 1,
+// and reads one pixel further on every side. Where the background is black there, the haze
+// shows through and builds up.
+inline constexpr int FFX_SMOOTH_TOP = 10;
+inline constexpr int FFX_SMOOTH_HEIGHT = 80;
+inline constexpr int FFX_SMOOTH_LEFT = 180;
+inline constexpr int FFX_SMOOTH_WIDTH = 120;
+
 // The background picture, 320 x 240 pixels; black (0) is see-through.
 extern std::uint32_t* background;
 // The three track pictures, 300 x 12 pixels each.

@@ -34,11 +34,11 @@ namespace {
 constexpr int kWidth = FFX_FRAME_WIDTH;
 constexpr int kFramePixels = FFX_FRAME_WIDTH * FFX_FRAME_HEIGHT;
 
-// Bands: nine of them, one track picture high, from row 120, columns 10-309.
-constexpr int kBandTop = 120;
-constexpr int kBandCount = 9;
+// Bands: nine of them, one track picture high, from row 120, columns 10-309 (see effects/ffx.h).
+constexpr int kBandTop = FFX_BAND_TOP;
+constexpr int kBandCount = FFX_BAND_COUNT;
 constexpr int kBandRows = FFX_TILE_HEIGHT;
-constexpr int kBandLeft = 10;
+constexpr int kBandLeft = FFX_BAND_LEFT;
 constexpr int kBandWidth = FFX_TILE_WIDTH;
 constexpr int kBandFrames = 20;  // frames before each band moves on to the next picture
 // Pixels of a band row that the background still shows: its right margin and the left margin

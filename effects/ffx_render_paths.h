@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "effects/ffx.h"
+
 inline constexpr int FFX_PATH_PLAIN = 0;  // portable C++, no vector instructions
 inline constexpr int FFX_PATH_SSE2 = 1;   // 128-bit vectors: every x86-64 processor
 inline constexpr int FFX_PATH_AVX2 = 2;   // 256-bit vectors: only where the processor has them
@@ -14,13 +16,6 @@ inline constexpr int FFX_PATH_COUNT = 3;
 // hardware's own prefetch leaves the loop waiting on the second-level cache.
 inline constexpr int FFX_PREFETCH_AHEAD = 256;
 inline constexpr int FFX_LINE_PIXELS = 16;  // one 64-byte cache line
-
-// The smoothing area: rows FFX_SMOOTH_TOP to FFX_SMOOTH_TOP + FFX_SMOOTH_HEIGHT - 1, columns
-// FFX_SMOOTH_LEFT to FFX_SMOOTH_LEFT + FFX_SMOOTH_WIDTH - 1 of the 320-pixel-wide frame.
-inline constexpr int FFX_SMOOTH_TOP = 10;
-inline constexpr int FFX_SMOOTH_HEIGHT = 80;
-inline constexpr int FFX_SMOOTH_LEFT = 180;
-inline constexpr int FFX_SMOOTH_WIDTH = 120;
 
 // 1 when this build and this processor can run the path, 0 otherwise.
 int FFX_HasRenderPath(int path);

@@ -22,19 +22,20 @@ namespace {
 
 using Pixel = std::uint32_t;
 
-// The window the haze lives in: rows and columns (inclusive) held at value 0.
-constexpr int kWindowTop = 9;
-constexpr int kWindowBottom = 90;
-constexpr int kWindowLeft = 179;
-constexpr int kWindowRight = 300;
+// The window the haze lives in: rows and columns (inclusive) held at value 0, everything the
+// smoothing pass reads.
+constexpr int kWindowTop = FFX_SMOOTH_TOP - 1;
+constexpr int kWindowBottom = FFX_SMOOTH_TOP + FFX_SMOOTH_HEIGHT;
+constexpr int kWindowLeft = FFX_SMOOTH_LEFT - 1;
+constexpr int kWindowRight = FFX_SMOOTH_LEFT + FFX_SMOOTH_WIDTH;
 constexpr int kBezel = 4;  // width of the frame drawn around the window
 // Row of the horizon in the background.
 constexpr int kHorizon = 96;
 // Rows of the background that the bands hide, apart from their side columns.
-constexpr int kBandsTop = 120;
-constexpr int kBandsBottom = 227;
-constexpr int kBandsLeft = 10;
-constexpr int kBandsRight = 309;
+constexpr int kBandsTop = FFX_BAND_TOP;
+constexpr int kBandsBottom = FFX_BAND_TOP + FFX_BAND_COUNT * FFX_TILE_HEIGHT - 1;
+constexpr int kBandsLeft = FFX_BAND_LEFT;
+constexpr int kBandsRight = FFX_BAND_LEFT + FFX_TILE_WIDTH - 1;
 // Columns after which the track pattern repeats, and its shift from one picture to the next.
 constexpr int kTrackPeriod = 24;
 constexpr int kTrackStep = kTrackPeriod / FFX_TILE_COUNT;
@@ -268,8 +269,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  bool ok = Save(dir, "fondo.pcx", MakeBackground());
-  const char* const trackNames[FFX_TILE_COUNT] = {"pista1.pcx", "pista2.pcx", "pista3.pcx"};
-  for (int k = 0; k < FFX_TILE_COUNT; ++k) ok = Save(dir, trackNames[k], MakeTrack(k)) && ok;
+  bool ok = Save(dir, FFX_BACKGROUND_FILE, MakeBackground());
+  for (int k = 0; k < FFX_TILE_COUNT; ++k) ok = Save(dir, FFX_TILE_FILES[k], MakeTrack(k)) && ok;
   return ok ? 0 : 1;
 }
