@@ -76,7 +76,7 @@ unsigned LowestSetBit(std::uint64_t word) {
 // The scans tell a run packet by its two top bits.
 static_assert(PCX_RUN_FLAG == 0xC0 && PCX_RUN_COUNT_MASK == 0x3F, "run packets have two flag bits");
 
-// Bit i set for each of the 64 bytes from p that starts a run if it is a packet.
+// Bit i set for each of the 64 bytes from p with both top bits set: a run, if it is a packet.
 std::uint64_t HighBytes(const unsigned char* p) {
   std::uint64_t mask = 0;
   for (unsigned w = 0; w < kBlockBytes / kWordBytes; ++w) {
@@ -242,6 +242,12 @@ Used TakePacket(Input& in, unsigned char* out, Run& run) {
   return Used{2, 0};
 }
 
+// Where the byte at `pos` of the line goes; nowhere when the bytes are dropped (`out` null).
+template <bool kStore>
+unsigned char* At(unsigned char* out, std::size_t pos) {
+  return kStore ? out + pos : nullptr;
+}
+
 // Produces `count` decoded bytes into `out` (or drops them, with kStore false). A run that
 // does not fit stays pending in `run` for the next call. Each pass places what is left of the
 // pending run, then lets the scans take whole packets as far as they can, and takes a single
@@ -264,17 +270,17 @@ bool DecodeRle(Input& in, Run& run, unsigned char* out, std::size_t count) {
     if (pos == count) break;
     if (kWordScan) {
       const Used blocks =
-          ScanBlocks<kStore>(p, static_cast<std::size_t>(e - p), out + pos, count - pos);
+          ScanBlocks<kStore>(p, static_cast<std::size_t>(e - p), At<kStore>(out, pos), count - pos);
       p += blocks.in;
       pos += blocks.out;
-      const Used words =
-          ScanWords<kStore>(p, static_cast<std::size_t>(e - p), out + pos, count - pos, pending);
+      const Used words = ScanWords<kStore>(p, static_cast<std::size_t>(e - p), At<kStore>(out, pos),
+                                           count - pos, pending);
       p += words.in;
       pos += words.out;
       if (pending.left > 0 || pos == count) continue;
     }
     in.next = p;
-    const Used packet = TakePacket<kStore>(in, out + pos, pending);
+    const Used packet = TakePacket<kStore>(in, At<kStore>(out, pos), pending);
     if (packet.in == 0) return false;
     pos += packet.out;
     p = in.next;
