@@ -1,4 +1,5 @@
 // The program's entry: start-up in a fixed order, then the main loop.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,20 +19,34 @@ int StartupFailed(const char* step) {
   return EXIT_STARTUP_FAILED;
 }
 
+// Names the cause of a start-up failure in one line on standard error, beside the box that
+// names only the step; written first, so that it is there while the box waits.
+void ReportCause(const char* cause) { std::fprintf(stderr, "%s\n", cause); }
+
+// Says that memory ran out for a buffer and how much was asked; false, for the failed step.
+bool OutOfMemory(const char* buffer, std::size_t bytes) {
+  char cause[96];
+  std::snprintf(cause, sizeof cause, "out of memory: the %s needs %lu bytes", buffer,
+                static_cast<unsigned long>(bytes));
+  ReportCause(cause);
+  return false;
+}
+
 // Allocates the frame buffer (and the staging buffer of the indexed mode) and zeroes
 // the frame buffer. False when an allocation failed.
 bool AllocateBuffers() {
   if constexpr (SCREEN_BPP == 8) {
     DDRAW_SetPalette(nullptr);
-    g_stagingBuffer = static_cast<std::uint32_t*>(std::malloc(
-        static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * sizeof(std::uint32_t)));
+    const std::size_t stagingBytes =
+        static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * sizeof(std::uint32_t);
+    g_stagingBuffer = static_cast<std::uint32_t*>(std::malloc(stagingBytes));
     if (g_stagingBuffer == nullptr) {
-      return false;
+      return OutOfMemory("indexed staging buffer", stagingBytes);
     }
   }
   g_frameBuffer = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(FRAME_BYTES)));
   if (g_frameBuffer == nullptr) {
-    return false;
+    return OutOfMemory("frame buffer", static_cast<std::size_t>(FRAME_BYTES));
   }
   std::memset(g_frameBuffer, 0, static_cast<std::size_t>(FRAME_BYTES));
   return true;
@@ -77,6 +92,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return StartupFailed("DDRAW_Init");
   }
   if (!FFX_Init()) {
+    ReportCause(FFX_GetInitError());
     return StartupFailed("FFX_Init");
   }
 

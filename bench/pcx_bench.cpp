@@ -1,10 +1,14 @@
 // Decode speed of the PCX reader on a 2048 x 2048 three-plane run-length picture, half flat
-// blocks and half noise. The file is written once, to "pcx_bench_2048.pcx" in the working
-// directory, and left there so that other decoders can be timed on the same bytes.
+// blocks and half noise. Each run of the benchmark writes the picture into the system's
+// temporary folder, never into the folder the benchmarks run in, and removes it at its end.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "image/pcx.h"
@@ -13,7 +17,24 @@ namespace {
 
 constexpr int kSide = 2048;
 constexpr int kBlock = 128;  // flat and noisy blocks alternate like a chequerboard
-const char* const kFile = "pcx_bench_2048.pcx";
+
+// A scratch file of this process's own in the temporary folder, removed when it goes.
+class ScratchFile {
+ public:
+  ScratchFile()
+      : path_(std::filesystem::temp_directory_path() /
+              ("pcx_bench_2048-" + std::to_string(getpid()) + ".pcx")) {}
+  ~ScratchFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  std::string Name() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
 
 std::vector<std::uint32_t> BenchPixels() {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kSide) * kSide);
@@ -38,14 +59,16 @@ std::vector<std::uint32_t> BenchPixels() {
 
 void BM_PcxLoad2048(benchmark::State& state) {
   const std::vector<std::uint32_t> source = BenchPixels();
-  if (!PCX_SaveRgb(kFile, source.data(), kSide, kSide)) {
+  const ScratchFile scratch;
+  const std::string file = scratch.Name();
+  if (!PCX_SaveRgb(file.c_str(), source.data(), kSide, kSide)) {
     state.SkipWithError("cannot write the benchmark picture");
     return;
   }
   std::vector<std::uint32_t> dest(source.size());
   for (auto _ : state) {
     PcxStatus status = PCX_OK;
-    if (!PCX_Load(kFile, dest.data(), dest.size() * 4, nullptr, nullptr, &status)) {
+    if (!PCX_Load(file.c_str(), dest.data(), dest.size() * 4, nullptr, nullptr, &status)) {
       state.SkipWithError(PCX_StatusText(status));
       return;
     }

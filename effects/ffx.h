@@ -42,8 +42,9 @@ extern std::uint32_t* tiles[FFX_TILE_COUNT];
 // "pista3.pcx" from the working directory. 1 on success, 0 on failure.
 int FFX_Init();
 
-// Why the last FFX_Init failed, in words a person can act on ("fondo.pcx: cannot open the
-// file"); empty when it has not failed.
+// Why the last FFX_Init failed, in words a person can act on, naming the file where one is
+// at fault ("pista2.pcx: cannot open: No such file or directory", "fondo.pcx: 320 x 239, but
+// exactly 320 x 240 is needed") or the memory that ran out; empty when it has not failed.
 const char* FFX_GetInitError();
 
 // Composes one frame into the 320 x 240 frame buffer and advances the frame counter.

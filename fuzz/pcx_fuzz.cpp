@@ -69,13 +69,13 @@ bool Reference(const std::uint8_t* data, std::size_t size, const PcxInfo& info,
   while (produced < total) {
     if (at >= size) return false;
     const unsigned char b = data[at++];
-    if (info.encoding == 0 || b < 0xC0) {
+    if (info.encoding == PCX_ENCODING_RAW || b < PCX_RUN_FLAG) {
       put(b);
       continue;
     }
     if (at >= size) return false;
     const unsigned char value = data[at++];
-    for (unsigned n = b & 0x3F; n > 0 && produced < total; --n) put(value);
+    for (unsigned n = b & PCX_RUN_COUNT_MASK; n > 0 && produced < total; --n) put(value);
   }
   return true;
 }
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the input's packets could decode to at most; a picture needing more than twice
   // that can only be cut short, which smaller pictures test as well and far faster.
   const std::uint64_t body = size > PCX_HEADER_BYTES ? size - PCX_HEADER_BYTES : 0;
-  if (needed > 2 * (body / 2 * 63 + body) + 64) return 0;
+  if (needed > 2 * (body / 2 * PCX_MAX_RUN + body) + 64) return 0;
 
   const std::size_t room = static_cast<std::size_t>(needed);
   auto* dest = static_cast<unsigned char*>(std::malloc(room));

@@ -3,20 +3,23 @@
 // decoding starts.
 #include "image/pcx.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
+#endif
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 // Bytes taken from the stream in one read.
 constexpr std::size_t kChunkBytes = 32768;
-// A packet byte at or above this starts a run; its low six bits are the count.
-constexpr unsigned kRunFlag = 0xC0;
-constexpr unsigned kRunCountMask = 0x3F;
-
 // Packets are scanned a 64-bit word at a time where the bytes of a word sit in file order.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 constexpr bool kWordScan = false;
@@ -25,7 +28,7 @@ constexpr bool kWordScan = true;
 #endif
 constexpr unsigned kWordBytes = 8;
 // Bytes a word scan may touch: the word, and a run packet that starts at its last byte.
-constexpr std::ptrdiff_t kScanReach = kWordBytes + 2;
+constexpr std::size_t kScanReach = kWordBytes + 2;
 // Bit 7 of every byte: set in word & word << 1 for each byte with its two top bits set.
 constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
 
@@ -37,16 +40,6 @@ constexpr std::size_t kSpill = 16;
 // Multiplier that gathers bit 0 of each byte of a word into the word's top byte.
 constexpr std::uint64_t kGatherBits = 0x0102040810204080ull;
 constexpr std::uint64_t kEvenBits = 0x5555555555555555ull;
-
-// Header field offsets.
-constexpr int kOffEncoding = 2;
-constexpr int kOffBitsPerPixel = 3;
-constexpr int kOffXmin = 4;
-constexpr int kOffYmin = 6;
-constexpr int kOffXmax = 8;
-constexpr int kOffYmax = 10;
-constexpr int kOffPlanes = 65;
-constexpr int kOffBytesPerLine = 66;
 
 // Buffered input over a stream; a read that the file cannot satisfy fails.
 struct Input {
@@ -80,7 +73,10 @@ unsigned LowestSetBit(std::uint64_t word) {
 #endif
 }
 
-// Bit i set for each of the 64 bytes from p that is 0xC0 or above.
+// The scans tell a run packet by its two top bits.
+static_assert(PCX_RUN_FLAG == 0xC0 && PCX_RUN_COUNT_MASK == 0x3F, "run packets have two flag bits");
+
+// Bit i set for each of the 64 bytes from p with both top bits set: a run, if it is a packet.
 std::uint64_t HighBytes(const unsigned char* p) {
   std::uint64_t mask = 0;
   for (unsigned w = 0; w < kBlockBytes / kWordBytes; ++w) {
@@ -131,127 +127,166 @@ bool ReadBytes(Input& in, unsigned char* out, std::size_t count) {
   return true;
 }
 
+// What one decoding step used: bytes taken from the chunk and bytes produced into the line.
+struct Used {
+  std::size_t in;   // input bytes consumed, whole packets only
+  std::size_t out;  // decoded bytes produced (stored, or counted when dropped)
+};
+
+// Block scan of the `avail` bytes at `p`, which starts at a packet, into a line with `room`
+// bytes left: 64 packet bytes at a time while the chunk holds a block and a spill, and the
+// line has room for more than the next literals. The run packets of a block are found from
+// masks at once, so finding the next packet does not wait on decoding the one before. A run
+// packet in the last byte of a block starts the next block. The scan stops at a packet,
+// before the literals or the run that would reach the end of the line, so no run is left
+// pending.
+template <bool kStore>
+Used ScanBlocks(const unsigned char* p, std::size_t avail, unsigned char* out, std::size_t room) {
+  std::size_t taken = 0;
+  std::size_t pos = 0;
+  while (avail - taken >= kBlockBytes + kSpill && room - pos >= kSpill) {
+    const unsigned char* block = p + taken;
+    std::uint64_t runs = RunPackets(HighBytes(block));
+    const unsigned end = runs >> (kBlockBytes - 1) ? kBlockBytes - 1 : kBlockBytes;
+    runs &= ~(std::uint64_t{1} << (kBlockBytes - 1));
+    unsigned at = 0;  // block index of the next packet
+    bool nearEnd = false;
+    for (;;) {
+      const unsigned k = runs ? LowestSetBit(runs) : end;
+      const std::size_t literals = k - at;
+      if (room - pos < literals + kSpill) {
+        nearEnd = true;
+        break;
+      }
+      if (kStore) {
+        std::memcpy(out + pos, block + at, kSpill);
+        if (literals > kSpill)
+          std::memcpy(out + pos + kSpill, block + at + kSpill, literals - kSpill);
+      }
+      pos += literals;
+      at = k;
+      if (!runs) break;
+      runs &= runs - 1;
+      const std::size_t copies = block[k] & PCX_RUN_COUNT_MASK;
+      if (room - pos < copies) {
+        nearEnd = true;
+        break;
+      }
+      if (kStore) {
+        if (copies == 1) {
+          out[pos] = block[k + 1];
+        } else {
+          std::memset(out + pos, block[k + 1], copies);
+        }
+      }
+      pos += copies;
+      at = k + 2;
+    }
+    taken += at;
+    if (nearEnd) break;
+  }
+  return Used{taken, pos};
+}
+
+// Word scan of the `avail` bytes at `p`, which starts at a packet, into a line with `room`
+// bytes left: eight bytes at a time while both the chunk and the line have room for a word.
+// The literals before the first run packet among them are copied in one store (the bytes
+// after them are rewritten by the packets that follow, as the line has room for the word),
+// then that run packet is taken. Runs of one, the common run in noisy data, are placed here
+// too; a longer run ends the scan and is handed back in `run` with none of its copies placed.
+template <bool kStore>
+Used ScanWords(const unsigned char* p, std::size_t avail, unsigned char* out, std::size_t room,
+               Run& run) {
+  std::size_t taken = 0;
+  std::size_t pos = 0;
+  while (avail - taken >= kScanReach && room - pos >= kWordBytes) {
+    std::uint64_t word;
+    std::memcpy(&word, p + taken, kWordBytes);
+    if (kStore) std::memcpy(out + pos, p + taken, kWordBytes);
+    const std::uint64_t runs = word & word << 1 & kTopBits;
+    if (runs == 0) {
+      pos += kWordBytes;
+      taken += kWordBytes;
+      continue;
+    }
+    const unsigned literals = LowestSetBit(runs) / 8;
+    pos += literals;
+    taken += literals;
+    const std::size_t copies = p[taken] & PCX_RUN_COUNT_MASK;
+    const unsigned char value = p[taken + 1];
+    taken += 2;
+    if (copies != 1) {
+      run = Run{value, copies};
+      break;
+    }
+    if (kStore) out[pos] = value;
+    ++pos;
+  }
+  return Used{taken, pos};
+}
+
+// One packet into a line with room for at least one byte, taken byte by byte so that it may
+// cross the end of the chunk. A literal is stored; a run is handed back in `run` with none of
+// its copies placed. Used{0, 0} when the file ends first.
+template <bool kStore>
+Used TakePacket(Input& in, unsigned char* out, Run& run) {
+  const int packet = NextByte(in);
+  if (packet < 0) return Used{0, 0};
+  if (static_cast<unsigned>(packet) < PCX_RUN_FLAG) {
+    if (kStore) *out = static_cast<unsigned char>(packet);
+    return Used{1, 1};
+  }
+  const int value = NextByte(in);
+  if (value < 0) return Used{0, 0};
+  run = Run{static_cast<unsigned char>(value), static_cast<unsigned>(packet) & PCX_RUN_COUNT_MASK};
+  return Used{2, 0};
+}
+
+// Where the byte at `pos` of the line goes; nowhere when the bytes are dropped (`out` null).
+template <bool kStore>
+unsigned char* At(unsigned char* out, std::size_t pos) {
+  return kStore ? out + pos : nullptr;
+}
+
 // Produces `count` decoded bytes into `out` (or drops them, with kStore false). A run that
-// does not fit stays pending in `run` for the next call.
+// does not fit stays pending in `run` for the next call. Each pass places what is left of the
+// pending run, then lets the scans take whole packets as far as they can, and takes a single
+// packet where they cannot (near the end of the line or of the chunk).
 template <bool kStore>
 bool DecodeRle(Input& in, Run& run, unsigned char* out, std::size_t count) {
-  // The run is kept in locals while decoding and handed back at the end.
-  unsigned char value = run.value;
-  std::size_t left = run.left;
+  // The run and the read position are kept in locals while decoding and handed back at the
+  // end, as stores through `out` could otherwise alias them.
+  Run pending = run;
   std::size_t pos = 0;
   const unsigned char* p = in.next;
   const unsigned char* e = in.end;
   for (;;) {
-    if (left > 0) {
-      const std::size_t n = std::min(left, count - pos);
-      if (kStore) std::memset(out + pos, value, n);
+    if (pending.left > 0) {
+      const std::size_t n = std::min(pending.left, count - pos);
+      if (kStore) std::memset(out + pos, pending.value, n);
       pos += n;
-      left -= n;
+      pending.left -= n;
     }
     if (pos == count) break;
     if (kWordScan) {
-      // Blocks of 64 packet bytes while the chunk holds a block and a spill, and the line has
-      // room for more than the next literals. The run packets of a block are found from masks
-      // at once, so finding the next packet does not wait on decoding the one before. A run
-      // packet in the last byte of a block starts the next block. The scan stops at a packet,
-      // before the literals or the run that would reach the end of the line.
-      bool nearEnd = false;
-      while (!nearEnd && e - p >= static_cast<std::ptrdiff_t>(kBlockBytes + kSpill) &&
-             count - pos >= kSpill) {
-        std::uint64_t runs = RunPackets(HighBytes(p));
-        const unsigned end = runs >> 63 ? kBlockBytes - 1 : kBlockBytes;
-        runs &= ~(std::uint64_t{1} << 63);
-        unsigned at = 0;  // block index of the next packet
-        for (;;) {
-          const unsigned k = runs ? LowestSetBit(runs) : end;
-          const std::size_t literals = k - at;
-          if (count - pos < literals + kSpill) {
-            nearEnd = true;
-            break;
-          }
-          if (kStore) {
-            std::memcpy(out + pos, p + at, kSpill);
-            if (literals > kSpill)
-              std::memcpy(out + pos + kSpill, p + at + kSpill, literals - kSpill);
-          }
-          pos += literals;
-          at = k;
-          if (!runs) break;
-          runs &= runs - 1;
-          const std::size_t copies = p[k] & kRunCountMask;
-          if (count - pos < copies) {
-            nearEnd = true;
-            break;
-          }
-          value = p[k + 1];
-          if (kStore) {
-            if (copies == 1) {
-              out[pos] = value;
-            } else {
-              std::memset(out + pos, value, copies);
-            }
-          }
-          pos += copies;
-          at = k + 2;
-        }
-        p += at;
-      }
-      // Eight bytes at a time while both the chunk and the line have room for a word: the
-      // literals before the first run packet among them are copied in one store (the bytes
-      // after them are rewritten by the packets that follow, as pos + 8 <= count), then that
-      // run packet is taken. Runs of one, the common run in noisy data, are placed here too.
-      while (e - p >= kScanReach && count - pos >= kWordBytes) {
-        std::uint64_t word;
-        std::memcpy(&word, p, kWordBytes);
-        if (kStore) std::memcpy(out + pos, p, kWordBytes);
-        const std::uint64_t runs = word & word << 1 & kTopBits;
-        if (runs == 0) {
-          pos += kWordBytes;
-          p += kWordBytes;
-          continue;
-        }
-        const unsigned literals = LowestSetBit(runs) / 8;
-        pos += literals;
-        p += literals;
-        left = p[0] & kRunCountMask;
-        value = p[1];
-        p += 2;
-        if (left != 1) break;
-        if (kStore) out[pos] = value;
-        ++pos;
-        left = 0;
-      }
-      if (left > 0 || pos == count) continue;
+      const Used blocks =
+          ScanBlocks<kStore>(p, static_cast<std::size_t>(e - p), At<kStore>(out, pos), count - pos);
+      p += blocks.in;
+      pos += blocks.out;
+      const Used words = ScanWords<kStore>(p, static_cast<std::size_t>(e - p), At<kStore>(out, pos),
+                                           count - pos, pending);
+      p += words.in;
+      pos += words.out;
+      if (pending.left > 0 || pos == count) continue;
     }
-    if (e - p >= 2) {
-      const unsigned packet = *p++;
-      if (packet < kRunFlag) {
-        if (kStore) out[pos] = static_cast<unsigned char>(packet);
-        ++pos;
-      } else {
-        left = packet & kRunCountMask;
-        value = *p++;
-      }
-      continue;
-    }
-    // The end of the chunk: take the packet byte by byte across a refill.
     in.next = p;
-    const int packet = NextByte(in);
-    if (packet < 0) return false;
-    if (static_cast<unsigned>(packet) < kRunFlag) {
-      if (kStore) out[pos] = static_cast<unsigned char>(packet);
-      ++pos;
-    } else {
-      const int next = NextByte(in);
-      if (next < 0) return false;
-      left = static_cast<unsigned>(packet) & kRunCountMask;
-      value = static_cast<unsigned char>(next);
-    }
+    const Used packet = TakePacket<kStore>(in, At<kStore>(out, pos), pending);
+    if (packet.in == 0) return false;
+    pos += packet.out;
     p = in.next;
     e = in.end;
   }
-  run.value = value;
-  run.left = left;
+  run = pending;
   in.next = p;
   return true;
 }
@@ -310,17 +345,71 @@ int Field16(const unsigned char* header, int offset) {
 
 // Fills *info from the header and says whether a picture of it can be decoded.
 PcxStatus ParseHeader(const unsigned char* header, PcxInfo* info) {
-  info->encoding = header[kOffEncoding];
-  info->bitsPerPixel = header[kOffBitsPerPixel];
-  info->width = Field16(header, kOffXmax) - Field16(header, kOffXmin) + 1;
-  info->height = Field16(header, kOffYmax) - Field16(header, kOffYmin) + 1;
-  info->planes = header[kOffPlanes];
-  info->bytesPerLine = Field16(header, kOffBytesPerLine);
+  info->encoding = header[PCX_OFF_ENCODING];
+  info->bitsPerPixel = header[PCX_OFF_BITS_PER_PIXEL];
+  info->width = Field16(header, PCX_OFF_XMAX) - Field16(header, PCX_OFF_XMIN) + 1;
+  info->height = Field16(header, PCX_OFF_YMAX) - Field16(header, PCX_OFF_YMIN) + 1;
+  info->planes = header[PCX_OFF_PLANES];
+  info->bytesPerLine = Field16(header, PCX_OFF_BYTES_PER_LINE);
   info->lineBytes = std::max(info->width, info->bytesPerLine);
   if (info->width < 1 || info->height < 1) return PCX_BAD_BOUNDS;
   if (info->planes != PCX_PLANES_INDEXED && info->planes != PCX_PLANES_RGB) return PCX_BAD_PLANES;
   if (info->planes == PCX_PLANES_RGB && info->width > PCX_MAX_PLANE_WIDTH) return PCX_TOO_WIDE;
   return PCX_OK;
+}
+
+// Opens fileName for reading as a stream when it names a regular file. Anything else (a
+// directory, a FIFO, a device) is refused without waiting on it: a plain open of a FIFO
+// blocks until a writer comes. errno is left as the failing call set it.
+std::FILE* OpenPicture(const char* fileName, PcxStatus* why) {
+#if defined(_WIN32)
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (!file) {
+    *why = PCX_CANNOT_OPEN;
+    return nullptr;
+  }
+  struct _stat64 kind;
+  const bool known = _fstat64(_fileno(file), &kind) == 0;
+  const int reason = errno;
+  if (!known || (kind.st_mode & _S_IFMT) != _S_IFREG) {
+    std::fclose(file);
+    errno = reason;
+    *why = known ? PCX_NOT_REGULAR_FILE : PCX_CANNOT_OPEN;
+    return nullptr;
+  }
+  return file;
+#else
+  // Without O_NONBLOCK the open itself would wait for a FIFO's writer.
+  const int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = PCX_CANNOT_OPEN;
+    return nullptr;
+  }
+  struct stat kind;
+  if (fstat(fd, &kind) != 0) {
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    *why = PCX_CANNOT_OPEN;
+    return nullptr;
+  }
+  if (!S_ISREG(kind.st_mode)) {
+    close(fd);
+    *why = PCX_NOT_REGULAR_FILE;
+    return nullptr;
+  }
+  // Reads of a regular file never wait; the stream gets the blocking mode of a plain open.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    *why = PCX_CANNOT_OPEN;
+  }
+  return file;
+#endif
 }
 
 int Report(PcxStatus* status, PcxStatus why) {
@@ -344,8 +433,9 @@ int PCX_ReadInfo(const char* fileName, PcxInfo* info, PcxStatus* status) {
   PcxInfo* const out = info ? info : &scratch;
   *out = PcxInfo{};
   if (!fileName) return Report(status, PCX_BAD_ARGUMENT);
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (!file) return Report(status, PCX_CANNOT_OPEN);
+  PcxStatus why = PCX_OK;
+  std::FILE* file = OpenPicture(fileName, &why);
+  if (!file) return Report(status, why);
   unsigned char header[PCX_HEADER_BYTES];
   const std::size_t got = std::fread(header, 1, sizeof header, file);
   std::fclose(file);
@@ -394,8 +484,9 @@ int PCX_Load(const char* fileName, void* destination, std::size_t roomBytes, uns
              PcxInfo* info, PcxStatus* status) {
   if (info) *info = PcxInfo{};
   if (!fileName) return Report(status, PCX_BAD_ARGUMENT);
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (!file) return Report(status, PCX_CANNOT_OPEN);
+  PcxStatus why = PCX_OK;
+  std::FILE* file = OpenPicture(fileName, &why);
+  if (!file) return Report(status, why);
   const int result = PCX_LoadStream(file, destination, roomBytes, palette, info, status);
   std::fclose(file);
   return result;
@@ -409,6 +500,8 @@ const char* PCX_StatusText(PcxStatus status) {
       return "no file name or no destination given";
     case PCX_CANNOT_OPEN:
       return "cannot open the file";
+    case PCX_NOT_REGULAR_FILE:
+      return "not a regular file";
     case PCX_SHORT_HEADER:
       return "the file ends inside its 128-byte header";
     case PCX_BAD_BOUNDS:

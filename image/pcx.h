@@ -11,20 +11,17 @@
 #include <cstdint>
 #include <cstdio>
 
-inline constexpr int PCX_HEADER_BYTES = 128;
+#include "image/pcx_format.h"
+
 // A three-plane picture is decoded a plane line at a time through buffers of this width.
 inline constexpr int PCX_MAX_PLANE_WIDTH = 2048;
-inline constexpr int PCX_PALETTE_BYTES = 768;
-inline constexpr int PCX_PALETTE_MARKER = 12;
-// The two kinds of picture the reader decodes, by their number of planes.
-inline constexpr int PCX_PLANES_INDEXED = 1;
-inline constexpr int PCX_PLANES_RGB = 3;
 
 // Why a call failed. PCX_OK when it did not.
 enum PcxStatus {
   PCX_OK = 0,
   PCX_BAD_ARGUMENT,       // no file name, or no destination for a non-empty room
-  PCX_CANNOT_OPEN,        // the file cannot be opened for reading
+  PCX_CANNOT_OPEN,        // the file cannot be opened for reading; errno tells why
+  PCX_NOT_REGULAR_FILE,   // the name is a directory, a FIFO, a device: not a picture file
   PCX_SHORT_HEADER,       // the file ends inside its 128-byte header
   PCX_BAD_BOUNDS,         // xmax below xmin or ymax below ymin
   PCX_BAD_PLANES,         // a number of planes other than 1 or 3
@@ -45,6 +42,9 @@ struct PcxInfo {
   int bytesPerLine;  // as stored
   int lineBytes;  // decoded bytes a plane line: bytesPerLine where that exceeds width, else width
 };
+
+// Only a regular file is opened as a picture: anything else named like one is refused at
+// once, without waiting on it. After PCX_CANNOT_OPEN, errno holds the system's reason.
 
 // Reads only the header of fileName into *info and checks bounds, planes and width.
 // Returns 1 when a picture of that header can be decoded (given room for it), else 0.

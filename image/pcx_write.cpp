@@ -7,14 +7,9 @@
 
 namespace {
 
-constexpr int kManufacturer = 10;
-constexpr int kVersion = 5;
-constexpr int kEncodingRle = 1;
 constexpr int kBitsPerSample = 8;
 constexpr int kDotsPerInch = 72;
 constexpr int kPaletteTypeColour = 1;
-constexpr int kMaxRun = 63;
-constexpr unsigned kRunFlag = 0xC0;
 constexpr int kMaxWidth = 65534;  // bytes per line, rounded up to even, must fit 16 bits
 constexpr int kMaxHeight = 65536;
 // Encoded bytes gathered before they are written; a packet is at most two bytes.
@@ -42,16 +37,16 @@ void Put16(unsigned char* header, int offset, int value) {
   header[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
 }
 
-// One plane line as packets: repeats as runs of up to 63, single bytes as literals unless
+// One plane line as packets: repeats as runs of up to PCX_MAX_RUN, single bytes as literals unless
 // their value would read as a run.
 void EncodeLine(Output& out, const unsigned char* line, int length) {
   int x = 0;
   while (x < length) {
     const unsigned char value = line[x];
     int count = 1;
-    while (x + count < length && count < kMaxRun && line[x + count] == value) ++count;
-    if (count > 1 || value >= kRunFlag) {
-      Put(out, kRunFlag | static_cast<unsigned>(count));
+    while (x + count < length && count < PCX_MAX_RUN && line[x + count] == value) ++count;
+    if (count > 1 || value >= PCX_RUN_FLAG) {
+      Put(out, PCX_RUN_FLAG | static_cast<unsigned>(count));
     }
     Put(out, value);
     x += count;
@@ -66,17 +61,17 @@ int PCX_SaveRgb(const char* fileName, const std::uint32_t* pixels, int width, in
   }
   const int bytesPerLine = width + (width & 1);
   unsigned char header[PCX_HEADER_BYTES] = {};
-  header[0] = kManufacturer;
-  header[1] = kVersion;
-  header[2] = kEncodingRle;
-  header[3] = kBitsPerSample;
-  Put16(header, 8, width - 1);
-  Put16(header, 10, height - 1);
-  Put16(header, 12, kDotsPerInch);
-  Put16(header, 14, kDotsPerInch);
-  header[65] = PCX_PLANES_RGB;
-  Put16(header, 66, bytesPerLine);
-  Put16(header, 68, kPaletteTypeColour);
+  header[PCX_OFF_MANUFACTURER] = PCX_MANUFACTURER;
+  header[PCX_OFF_VERSION] = PCX_VERSION;
+  header[PCX_OFF_ENCODING] = PCX_ENCODING_RLE;
+  header[PCX_OFF_BITS_PER_PIXEL] = kBitsPerSample;
+  Put16(header, PCX_OFF_XMAX, width - 1);
+  Put16(header, PCX_OFF_YMAX, height - 1);
+  Put16(header, PCX_OFF_HORIZONTAL_DPI, kDotsPerInch);
+  Put16(header, PCX_OFF_VERTICAL_DPI, kDotsPerInch);
+  header[PCX_OFF_PLANES] = PCX_PLANES_RGB;
+  Put16(header, PCX_OFF_BYTES_PER_LINE, bytesPerLine);
+  Put16(header, PCX_OFF_PALETTE_TYPE, kPaletteTypeColour);
 
   std::FILE* file = std::fopen(fileName, "wb");
   if (!file) return 0;

@@ -32,10 +32,9 @@ void Fail(const std::string& what, const std::string& why) {
 }
 
 // Whether the file is long enough for its image data: a run packet of two bytes gives at
-// most kMaxRunCopies bytes, so a hostile header over a tiny body is refused before memory for
+// most PCX_MAX_RUN bytes, so a hostile header over a tiny body is refused before memory for
 // the picture is taken.
 bool CanHoldImageData(const char* path, const PcxInfo& info) {
-  constexpr std::uint64_t kMaxRunCopies = 63;
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return true;  // the load reports it
   const bool sized = std::fseek(file, 0, SEEK_END) == 0;
@@ -46,7 +45,7 @@ bool CanHoldImageData(const char* path, const PcxInfo& info) {
   const std::uint64_t stream = static_cast<std::uint64_t>(info.lineBytes) *
                                static_cast<std::uint64_t>(info.planes) *
                                static_cast<std::uint64_t>(info.height);
-  const std::uint64_t most = info.encoding ? body / 2 * kMaxRunCopies + body % 2 : body;
+  const std::uint64_t most = info.encoding ? body / 2 * PCX_MAX_RUN + body % 2 : body;
   return most >= stream;
 }
 

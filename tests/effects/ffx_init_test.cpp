@@ -1,11 +1,13 @@
 // Loading the image set: the four pictures from the working directory, each refused unless it
 // is a three-plane picture of exactly its size.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ class FfxInit : public ::testing::Test {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
   void TearDown() override {
-    for (const char* name : kNames) std::remove(name);
+    for (const char* name : kNames) std::filesystem::remove(name);
     ASSERT_EQ(chdir("/"), 0);
     rmdir(dir_.c_str());
   }
@@ -89,22 +91,21 @@ TEST_F(FfxInit, LoadsEveryPixelWhereTheCompositionExpectsIt) {
   EXPECT_EQ(FFX_GetFrameCounter(), 0);
 }
 
-// What is wrong with the set, and the file the failure must name.
+// What is wrong with the set, and the reason the failure must give, naming the file.
 struct BadSet {
   const char* name;
   void (*prepare)();
-  const char* blamed;
+  const char* reason;
 };
 
 void PrintTo(const BadSet& c, std::ostream* os) { *os << c.name; }
 
 class FfxInitRefuses : public FfxInit, public ::testing::WithParamInterface<BadSet> {};
 
-TEST_P(FfxInitRefuses, ReturnsZeroNamingTheFile) {
+TEST_P(FfxInitRefuses, ReturnsZeroNamingTheFileAndWhy) {
   GetParam().prepare();
   EXPECT_EQ(FFX_Init(), 0);
-  EXPECT_NE(std::string(FFX_GetInitError()).find(GetParam().blamed), std::string::npos)
-      << FFX_GetInitError();
+  EXPECT_STREQ(FFX_GetInitError(), GetParam().reason);
   EXPECT_EQ(FFX_GetFrameCounter(), 0);
 }
 
@@ -113,44 +114,44 @@ const BadSet kBadSets[] = {
      [] {
        for (int k = 0; k < 3; ++k) SaveTile(k);
      },
-     "fondo.pcx"},
+     "fondo.pcx: cannot open: No such file or directory"},
     {"last_track_missing",
      [] {
        SaveBackground();
        SaveTile(0);
        SaveTile(1);
      },
-     "pista3.pcx"},
+     "pista3.pcx: cannot open: No such file or directory"},
     {"background_a_row_short",
      [] {
        SaveAll();
        SaveBackground(320, 239);
      },
-     "fondo.pcx"},
+     "fondo.pcx: 320 x 239, but exactly 320 x 240 is needed"},
     {"background_turned_on_its_side",
      [] {
        SaveAll();
        SaveBackground(240, 320);
      },
-     "fondo.pcx"},
+     "fondo.pcx: 240 x 320, but exactly 320 x 240 is needed"},
     {"background_a_column_wider",
      [] {
        SaveAll();
        SaveBackground(321, 240);
      },
-     "fondo.pcx"},
+     "fondo.pcx: 321 x 240, but exactly 320 x 240 is needed"},
     {"track_a_row_taller",
      [] {
        SaveAll();
        SaveTile(1, 300, 13);
      },
-     "pista2.pcx"},
+     "pista2.pcx: 300 x 13, but exactly 300 x 12 is needed"},
     {"track_a_column_narrower",
      [] {
        SaveAll();
        SaveTile(0, 299, 12);
      },
-     "pista1.pcx"},
+     "pista1.pcx: 299 x 12, but exactly 300 x 12 is needed"},
     {"background_8_bit",
      [] {
        SaveAll();
@@ -159,7 +160,15 @@ const BadSet kBadSets[] = {
        ASSERT_TRUE(
            pcxtest::WriteFile(kNames[0], pcxtest::File(pcxtest::Header(1, 320, 240), body)));
      },
-     "fondo.pcx"},
+     "fondo.pcx: an 8-bit picture; a three-plane one is needed"},
+    {"background_8_bit_and_too_large",
+     [] {
+       // Refused by its header alone: its bytes would not fit the background's room.
+       SaveAll();
+       ASSERT_TRUE(
+           pcxtest::WriteFile(kNames[0], pcxtest::File(pcxtest::Header(1, 1000, 1000), {})));
+     },
+     "fondo.pcx: an 8-bit picture; a three-plane one is needed"},
     {"track_cut_short",
      [] {
        SaveAll();
@@ -167,7 +176,14 @@ const BadSet kBadSets[] = {
        file.resize(file.size() - 10);
        ASSERT_TRUE(pcxtest::WriteFile(kNames[3], file));
      },
-     "pista3.pcx"},
+     "pista3.pcx: the file ends before the image data is complete"},
+    {"background_a_folder",
+     [] {
+       SaveAll();
+       std::remove(kNames[0]);
+       ASSERT_EQ(mkdir(kNames[0], 0700), 0);
+     },
+     "fondo.pcx: not a regular file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, FfxInitRefuses, ::testing::ValuesIn(kBadSets),

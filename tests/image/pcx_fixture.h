@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "image/pcx_format.h"
+
 namespace pcxtest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -39,35 +41,35 @@ inline void Put16(Bytes& out, std::size_t offset, int value) {
 }
 
 inline Bytes HeaderBytes(const PcxHeader& h) {
-  Bytes out(128, 0);
-  out[0] = 10;
-  out[1] = 5;
-  out[2] = static_cast<std::uint8_t>(h.encoding);
-  out[3] = static_cast<std::uint8_t>(h.bitsPerPixel);
-  Put16(out, 4, h.xmin);
-  Put16(out, 6, h.ymin);
-  Put16(out, 8, h.xmax);
-  Put16(out, 10, h.ymax);
-  out[65] = static_cast<std::uint8_t>(h.planes);
-  Put16(out, 66, h.bytesPerLine >= 0 ? h.bytesPerLine : h.xmax - h.xmin + 1);
+  Bytes out(PCX_HEADER_BYTES, 0);
+  out[PCX_OFF_MANUFACTURER] = PCX_MANUFACTURER;
+  out[PCX_OFF_VERSION] = PCX_VERSION;
+  out[PCX_OFF_ENCODING] = static_cast<std::uint8_t>(h.encoding);
+  out[PCX_OFF_BITS_PER_PIXEL] = static_cast<std::uint8_t>(h.bitsPerPixel);
+  Put16(out, PCX_OFF_XMIN, h.xmin);
+  Put16(out, PCX_OFF_YMIN, h.ymin);
+  Put16(out, PCX_OFF_XMAX, h.xmax);
+  Put16(out, PCX_OFF_YMAX, h.ymax);
+  out[PCX_OFF_PLANES] = static_cast<std::uint8_t>(h.planes);
+  Put16(out, PCX_OFF_BYTES_PER_LINE, h.bytesPerLine >= 0 ? h.bytesPerLine : h.xmax - h.xmin + 1);
   return out;
 }
 
 // Packet builders for a body.
 inline void Literal(Bytes& body, int value) { body.push_back(static_cast<std::uint8_t>(value)); }
 inline void Run(Bytes& body, int count, int value) {
-  body.push_back(static_cast<std::uint8_t>(0xC0 | count));
+  body.push_back(static_cast<std::uint8_t>(PCX_RUN_FLAG | static_cast<unsigned>(count)));
   body.push_back(static_cast<std::uint8_t>(value));
 }
 
-// Encodes a stream of decoded bytes as a writer would within one line: runs of up to 63,
-// single bytes of 0xC0 and above as runs of one.
+// Encodes a stream of decoded bytes as a writer would within one line: runs of up to
+// PCX_MAX_RUN, single bytes that would read as a run packet as runs of one.
 inline void Encode(Bytes& body, const Bytes& stream) {
   std::size_t i = 0;
   while (i < stream.size()) {
     std::size_t n = 1;
-    while (i + n < stream.size() && n < 63 && stream[i + n] == stream[i]) ++n;
-    if (n > 1 || stream[i] >= 0xC0) {
+    while (i + n < stream.size() && n < PCX_MAX_RUN && stream[i + n] == stream[i]) ++n;
+    if (n > 1 || stream[i] >= PCX_RUN_FLAG) {
       Run(body, static_cast<int>(n), stream[i]);
     } else {
       Literal(body, stream[i]);

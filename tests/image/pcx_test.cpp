@@ -3,8 +3,12 @@
 #include "image/pcx.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -419,7 +423,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Refusal, ::testing::ValuesIn(kRefusals),
 TEST(Refusal, MissingFileCannotBeOpened) {
   std::uint32_t dest[4] = {7, 7, 7, 7};
   PcxStatus status = PCX_OK;
+  errno = 0;
   EXPECT_EQ(PCX_Load("no-such-picture.pcx", dest, sizeof dest, nullptr, nullptr, &status), 0);
+  EXPECT_EQ(errno, ENOENT) << "errno tells the caller why";
   EXPECT_EQ(status, PCX_CANNOT_OPEN);
   for (std::uint32_t p : dest) EXPECT_EQ(p, 7u);
 }
@@ -432,6 +438,68 @@ TEST(Refusal, NoDestinationForAPicture) {
   EXPECT_EQ(status, PCX_BAD_ARGUMENT);
   EXPECT_EQ(PCX_Load(path.c_str(), nullptr, 0, nullptr, nullptr, &status), 0);
   EXPECT_EQ(status, PCX_NO_ROOM);
+}
+
+// ---- Names that are not picture files ------------------------------------------------------
+
+// Only a regular file is a picture. A FIFO with no writer would hold a plain open for ever, so
+// the alarm turns such a hang into a failure; a refusal must come at once and write nothing.
+struct NotAFileCase {
+  const char* name;
+  bool (*make)(const std::string& path);  // makes the thing at path; false if it could not
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
+class NotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotAFile, IsRefusedAtOnceAndNothingIsWritten) {
+  const std::string path = TestFile();
+  std::filesystem::remove_all(path);
+  ASSERT_TRUE(GetParam().make(path)) << path;
+  constexpr unsigned kHangSeconds = 20;
+  alarm(kHangSeconds);
+  std::uint32_t dest[4] = {7, 7, 7, 7};
+  Bytes palette(PCX_PALETTE_BYTES, kPaletteFill);
+  PcxInfo info{};
+  PcxStatus status = PCX_OK;
+  EXPECT_EQ(PCX_Load(path.c_str(), dest, sizeof dest, palette.data(), &info, &status), 0);
+  EXPECT_EQ(status, PCX_NOT_REGULAR_FILE);
+  status = PCX_OK;
+  EXPECT_EQ(PCX_ReadInfo(path.c_str(), &info, &status), 0);
+  EXPECT_EQ(status, PCX_NOT_REGULAR_FILE);
+  alarm(0);
+  for (std::uint32_t p : dest) EXPECT_EQ(p, 7u);
+  EXPECT_EQ(palette, Bytes(PCX_PALETTE_BYTES, kPaletteFill));
+  EXPECT_STREQ(PCX_StatusText(status), "not a regular file");
+  std::filesystem::remove_all(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotAFile,
+    ::testing::Values(
+        NotAFileCase{"fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+        NotAFileCase{"directory",
+                     [](const std::string& p) { return std::filesystem::create_directory(p); }},
+        NotAFileCase{"device",
+                     [](const std::string& p) {
+                       std::error_code failed;
+                       std::filesystem::create_symlink("/dev/zero", p, failed);
+                       return !failed;
+                     }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(NotAFile, LinkToAPictureIsAPicture) {
+  const std::string target = TestFile("-target");
+  const std::string link = TestFile();
+  ASSERT_TRUE(pcxtest::WriteFile(target, kGoodRgb));
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(std::filesystem::absolute(target), link);
+  std::uint32_t dest[2] = {};
+  PcxStatus status = PCX_BAD_ARGUMENT;
+  EXPECT_EQ(PCX_Load(link.c_str(), dest, sizeof dest, nullptr, nullptr, &status), 1);
+  EXPECT_EQ(status, PCX_OK);
+  EXPECT_EQ(dest[0], 0x010305u);
 }
 
 // ---- What the caller learns about a file ---------------------------------------------------
