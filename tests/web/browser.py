@@ -97,6 +97,7 @@ class Browser:
             except subprocess.TimeoutExpired:
                 self._process.kill()
                 self._process.wait()
+        self._process.stderr.close()
         shutil.rmtree(self._profile, ignore_errors=True)
 
     # ---- The protocol ----
@@ -169,6 +170,7 @@ class Page:
         self.browser = browser
         self.target = target
         self.session = session
+        self._console = []  # (level, text) of the console lines taken so far
 
     def call(self, method, params=None, seconds=CALL_SECONDS):
         return self.browser.call(method, params, self.session, seconds)
@@ -228,9 +230,8 @@ class Page:
 
     def console(self):
         """The page's console lines so far (oldest first), as (level, text)."""
-        lines = []
         for params in self.browser.take_events("Runtime.consoleAPICalled", self.session):
             text = " ".join(str(arg.get("value", arg.get("description", "")))
                             for arg in params.get("args", []))
-            lines.append((params.get("type"), text))
-        return lines
+            self._console.append((params.get("type"), text))
+        return list(self._console)
