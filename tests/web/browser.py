@@ -53,7 +53,8 @@ class Browser:
         self._log = []  # Chromium's standard error, kept for error messages
         self._listening = threading.Event()
         self._address = None
-        threading.Thread(target=self._read_log, daemon=True).start()
+        self._reader = threading.Thread(target=self._read_log, daemon=True)
+        self._reader.start()
         if not self._listening.wait(START_SECONDS) or self._address is None:
             self.close()
             raise BrowserError("Chromium did not open its DevTools port:\n" + self.log())
@@ -97,6 +98,7 @@ class Browser:
             except subprocess.TimeoutExpired:
                 self._process.kill()
                 self._process.wait()
+        self._reader.join(10)
         self._process.stderr.close()
         shutil.rmtree(self._profile, ignore_errors=True)
 

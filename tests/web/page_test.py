@@ -27,9 +27,8 @@ from browser import Browser, BrowserError  # noqa: E402
 
 FRAME_W, FRAME_H = 320, 240
 VIEW_W, VIEW_H = 1024, 768
-# The whole-number fit of the frame on the viewport: scale 3, centred.
+# On that viewport the frame shows at scale 3 at (32, 24).
 SCALE = 3
-LEFT, TOP = (VIEW_W - FRAME_W * SCALE) // 2, (VIEW_H - FRAME_H * SCALE) // 2
 # Frames the page runs before it is made inactive: enough for the bands to cycle through
 # all three track pictures and for the haze to build up.
 WARM_UP_FRAMES = 70
@@ -105,21 +104,22 @@ class PageTest(unittest.TestCase):
         self.page.screenshot(path)
         return Image.open(path).convert("RGB")
 
-    def frame_of(self, shot):
-        """The 320 x 240 frame inside a screenshot, after checking how it is placed: at
-        scale 3 at (32, 24), every frame pixel a block of 3 x 3 equal pixels, and black
-        around it."""
-        self.assertEqual(shot.size, (VIEW_W, VIEW_H))
-        inside = (LEFT, TOP, LEFT + FRAME_W * SCALE, TOP + FRAME_H * SCALE)
+    def frame_of(self, shot, scale=SCALE, size=(VIEW_W, VIEW_H)):
+        """The 320 x 240 frame inside a screenshot of `size` device pixels, after checking
+        how it is placed: centred at `scale`, every frame pixel a block of scale x scale
+        equal pixels, and black around it."""
+        self.assertEqual(shot.size, size)
+        left, top = (size[0] - FRAME_W * scale) // 2, (size[1] - FRAME_H * scale) // 2
+        inside = (left, top, left + FRAME_W * scale, top + FRAME_H * scale)
         around = shot.copy()
         around.paste((0, 0, 0), inside)
         lit = around.getbbox()
         self.assertIsNone(lit, f"light outside the frame's place {inside}: within {lit}")
         frame = shot.crop(inside).resize((FRAME_W, FRAME_H), Image.NEAREST)
-        blocks = frame.resize((FRAME_W * SCALE, FRAME_H * SCALE), Image.NEAREST)
+        blocks = frame.resize((FRAME_W * scale, FRAME_H * scale), Image.NEAREST)
         uneven = ImageChops.difference(blocks, shot.crop(inside)).getbbox()
-        self.assertIsNone(uneven, f"not 3 x 3 blocks of one colour within {uneven} "
-                                  f"(relative to ({LEFT}, {TOP}))")
+        self.assertIsNone(uneven, f"not {scale} x {scale} blocks of one colour within "
+                                  f"{uneven} (relative to ({left}, {top}))")
         return frame
 
     def assert_same(self, actual, expected, what):
@@ -163,6 +163,37 @@ class PageTest(unittest.TestCase):
 
         # Bands and haze: the whole frame as the headless back end showed the same flip.
         self.assert_same(frame, self.recorded(frames, flip), f"flip-{flip}")
+
+    def test_redraws_at_new_size_while_inactive(self):
+        # (CSS width, height, device pixels per CSS pixel) -> the frame's scale.
+        cases = [
+            ((700, 500, 1), 2),
+            ((512, 384, 2), 3),  # a high-density screen: scale 3 in device pixels
+            ((300, 200, 1), None),  # smaller than the mode: scaled down, aspect kept
+        ]
+        self.run_frames(WARM_UP_FRAMES)
+        self.blur()
+        flip = self.wait_until_stopped()
+        expected = self.recorded(self.record(flip), flip)
+        for (width, height, density), scale in cases:
+            with self.subTest(width=width, height=height, density=density):
+                self.page.call("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": density,
+                    "mobile": False})
+                size = (width * density, height * density)
+                self.page.wait_for(f"document.getElementById('screen').width === {size[0]}",
+                                   what="the canvas at its new size")
+                name = f"resized-{width}x{height}x{density}.png"
+                if scale is None:
+                    # Scaled down to 266 x 200 at (17, 0), where no whole pixel maps
+                    # to one: only its place is checked.
+                    shot = self.shot(name)
+                    self.assertEqual(shot.crop((0, 0, 17, 200)).getbbox(), None)
+                    self.assertEqual(shot.crop((283, 0, 300, 200)).getbbox(), None)
+                    self.assertIsNotNone(shot.crop((17, 0, 283, 200)).getbbox())
+                    continue
+                self.assert_same(self.frame_of(self.shot(name), scale, size), expected, name)
+        self.assertEqual(self.presented(), flip, "frames presented while inactive")
 
     def test_inactive_page_presents_nothing(self):
         # Focus lost: the program stops at once and draws again when the focus returns.
