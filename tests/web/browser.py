@@ -217,6 +217,18 @@ class Page:
                 params["text"] = text
             self.call("Input.dispatchKeyEvent", params)
 
+    def hold(self, code, key, virtual_key, text="", repeats=1):
+        """A key held down long enough for `repeats` auto-repeats, then released."""
+        for repeat in range(repeats + 1):
+            params = {"type": "keyDown", "code": code, "key": key, "autoRepeat": repeat > 0,
+                      "windowsVirtualKeyCode": virtual_key, "nativeVirtualKeyCode": virtual_key}
+            if text:
+                params["text"] = text
+            self.call("Input.dispatchKeyEvent", params)
+        self.call("Input.dispatchKeyEvent", {"type": "keyUp", "code": code, "key": key,
+                                             "windowsVirtualKeyCode": virtual_key,
+                                             "nativeVirtualKeyCode": virtual_key})
+
     def drop_files(self, paths, x=512, y=384):
         """Drags files from outside the browser onto the page and drops them at (x, y)."""
         data = {"items": [], "files": [os.path.abspath(p) for p in paths],

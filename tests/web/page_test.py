@@ -236,6 +236,34 @@ class PageTest(unittest.TestCase):
                           "the readout is not white")
         self.assertGreater(sum(difference.histogram()[255:]), 40, "too few readout pixels")
 
+        # Held down, Space switches the readout at every auto-repeat too: pressed and
+        # repeated twice, it ends off again.
+        self.focus()
+        self.page.hold("Space", " ", 0x20, " ", repeats=2)
+        self.run_frames(10)
+        self.blur()
+        flip = self.wait_until_stopped()
+        self.assert_same(self.frame_of(self.shot("held.png")),
+                         self.recorded(self.record(flip), flip), f"held-{flip}")
+
+    def test_one_frame_per_animation_frame(self):
+        self.run_frames(10)
+        self.page.evaluate("""window.animationFrames = 0;
+            (function count() { ++window.animationFrames; requestAnimationFrame(count); })()""")
+        start = self.presented()
+        self.run_frames(60)
+        frames, presented = self.page.evaluate("[window.animationFrames, window.ffxdemo.presented]")
+        self.assertLessEqual(presented - start, frames + 1,
+                             "more frames presented than the browser drew")
+
+    def test_pointer_hidden_over_the_frame(self):
+        self.run_frames(10)
+        self.assertNotEqual(self.page.evaluate(
+            "getComputedStyle(document.getElementById('screen')).cursor"), "none")
+        self.page.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 500, "y": 300})
+        self.page.wait_for("getComputedStyle(document.getElementById('screen')).cursor"
+                           " === 'none'", what="no pointer over the canvas")
+
     def test_escape_ends_with_0_and_starts_again(self):
         self.run_frames(10)
         self.page.press("Escape", "Escape", 0x1B)
