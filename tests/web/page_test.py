@@ -70,15 +70,17 @@ class PageTest(unittest.TestCase):
         self.page.wait_for(f"window.ffxdemo.presented >= {start + count}",
                            what=f"{count} more frames")
 
-    def wait_until_stopped(self):
+    def wait_until_stopped(self, seconds=30):
         """The frame count once it has stood still for SETTLE_SECONDS."""
+        deadline = time.monotonic() + seconds
         count = self.presented()
-        while True:
+        while time.monotonic() < deadline:
             time.sleep(SETTLE_SECONDS)
             now = self.presented()
             if now == count:
                 return count
             count = now
+        self.fail(f"the page still presents frames {seconds} s after it was made inactive")
 
     def blur(self):
         self.page.evaluate("window.dispatchEvent(new Event('blur'))")
@@ -216,35 +218,41 @@ class PageTest(unittest.TestCase):
         self.page.wait_for("!document.hidden", what="the page shown")
         self.run_frames(10)
 
-    def test_space_shows_white_readout(self):
-        self.run_frames(10)
-        self.page.press("Space", " ", 0x20, " ")
-        self.run_frames(WARM_UP_FRAMES)
+    def readout_shown(self, name):
+        """Makes the page inactive and tells whether its frame carries the readout: white
+        pixels in the top-left corner over the recording of the same flip, and nothing
+        else changed. The page is active again afterwards."""
         self.blur()
         flip = self.wait_until_stopped()
-        frame = self.frame_of(self.shot("readout.png"))
+        frame = self.frame_of(self.shot(f"{name}.png"))
         plain = self.recorded(self.record(flip), flip)
+        self.focus()
         difference = ImageChops.difference(frame, plain).convert("L").point(
             lambda v: 255 if v else 0)
         box = difference.getbbox()
-        self.assertIsNotNone(box, "no readout drawn over the frame")
-        self.assertLessEqual(box[2], READOUT_W, f"drawing outside the top-left corner: {box}")
-        self.assertLessEqual(box[3], READOUT_H, f"drawing outside the top-left corner: {box}")
+        if box is None:
+            return False
+        self.assertLessEqual(box[2], READOUT_W, f"{name}: drawn outside the top-left corner: {box}")
+        self.assertLessEqual(box[3], READOUT_H, f"{name}: drawn outside the top-left corner: {box}")
         white = Image.new("RGB", frame.size, WHITE)
-        drawn = Image.composite(frame, white, difference)
-        self.assertIsNone(ImageChops.difference(drawn, white).getbbox(),
-                          "the readout is not white")
-        self.assertGreater(sum(difference.histogram()[255:]), 40, "too few readout pixels")
+        self.assertIsNone(ImageChops.difference(Image.composite(frame, white, difference),
+                                                white).getbbox(), f"{name}: not white")
+        self.assertGreater(sum(difference.histogram()[255:]), 40, f"{name}: too few pixels")
+        return True
 
-        # Held down, Space switches the readout at every auto-repeat too: pressed and
-        # repeated twice, it ends off again.
-        self.focus()
-        self.page.hold("Space", " ", 0x20, " ", repeats=2)
+    def test_space_shows_white_readout(self):
+        # Each key-down switches the readout, auto-repeats included: (presses, shown after).
+        steps = [
+            ("pressed", 0, True),
+            ("held with one repeat", 1, True),
+            ("held with two repeats", 2, False),
+        ]
         self.run_frames(10)
-        self.blur()
-        flip = self.wait_until_stopped()
-        self.assert_same(self.frame_of(self.shot("held.png")),
-                         self.recorded(self.record(flip), flip), f"held-{flip}")
+        for name, repeats, shown in steps:
+            with self.subTest(name):
+                self.page.hold("Space", " ", 0x20, " ", repeats=repeats)
+                self.run_frames(WARM_UP_FRAMES)
+                self.assertEqual(self.readout_shown(name.replace(" ", "-")), shown)
 
     def test_one_frame_per_animation_frame(self):
         self.run_frames(10)
