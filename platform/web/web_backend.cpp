@@ -4,8 +4,9 @@
 // asks it through the small set of calls below.
 //
 // The page's one thread belongs to the browser, so the three calls that block elsewhere
-// (WaitEvents, Present, ShowMessageBox) suspend the program instead, through the
-// compiler's stack switching, and let the browser run until the page resumes them.
+// (WaitEvents, Present, ShowMessageBox) suspend the program instead, through emscripten's
+// Asyncify (the EM_ASYNC_JS calls below), and let the browser run until the page resumes
+// them.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -98,8 +99,6 @@ class WebBackend final : public Backend {
   bool TranslatePending();
 
   bool windowOpen_ = false;  // the program's window exists (the canvas is its picture)
-  int modeWidth_ = 0;        // display mode accepted by SetMode; 0 before
-  int modeHeight_ = 0;
   std::unique_ptr<std::uint32_t[]> picture_;  // the last frame as the canvas takes it (RGBA)
   int pictureWidth_ = 0;                      // size picture_ was made at
   int pictureHeight_ = 0;
@@ -129,8 +128,7 @@ bool WebBackend::SetMode(int width, int height, int bitsPerPixel) {
       height > kMaxModeSide || !MakePicture(width, height)) {
     return false;
   }
-  modeWidth_ = width;
-  modeHeight_ = height;
+  hasFrame_ = false;  // a new mode starts black, until its first frame
   Redraw(false);
   return true;
 }
@@ -159,10 +157,6 @@ void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int 
   if (!windowOpen_ || pixels == nullptr || width <= 0 || height <= 0 ||
       pitch < width * kBytesPerPixel) {
     return;
-  }
-  if (width != modeWidth_ || height != modeHeight_) {
-    modeWidth_ = width;
-    modeHeight_ = height;
   }
   if (!MakePicture(width, height)) return;
 

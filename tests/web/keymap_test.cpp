@@ -70,10 +70,21 @@ TEST(CharOfWebKey, TypesPrintableAsciiAndTheControlCharactersOfTheDesktop) {
     const char* key;
     char typed;
   } cases[] = {
-      {" ", ' '},           {"a", 'a'},       {"~", '~'},          {"Enter", '\r'},
-      {"Escape", '\x1b'},   {"Backspace", '\b'}, {"Tab", '\t'},    {"Shift", 0},
-      {"\xC3\xA9", 0},      // é: not ASCII
-      {"\x7F", 0},          {"", 0},          {"Dead", 0},
+      // Printable ASCII, the space included.
+      {" ", ' '},
+      {"a", 'a'},
+      {"~", '~'},
+      // The keys that type control characters on the desktop.
+      {"Enter", '\r'},
+      {"Escape", '\x1b'},
+      {"Backspace", '\b'},
+      {"Tab", '\t'},
+      // Keys that type nothing of one byte: named keys, a non-ASCII letter, DEL.
+      {"Shift", 0},
+      {"Dead", 0},
+      {"\xC3\xA9", 0},
+      {"\x7F", 0},
+      {"", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(plat::CharOfWebKey(c.key), c.typed) << c.key;
