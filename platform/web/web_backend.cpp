@@ -1,0 +1,270 @@
+// The back end for a web page: the display mode's picture on a canvas that fills the page,
+// the page's keys and focus turned into the layer's input, message boxes as a dialog of the
+// page. The page keeps the canvas, the input queue and the dialog (page.html); this file
+// asks it through the small set of calls below.
+//
+// The page's one thread belongs to the browser, so the three calls that block elsewhere
+// (WaitEvents, Present, ShowMessageBox) suspend the program instead, through emscripten's
+// Asyncify (the EM_ASYNC_JS calls below), and let the browser run until the page resumes
+// them.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "platform/backend.h"
+#include "platform/sdl2/fit.h"
+#include "platform/web/keymap.h"
+
+namespace {
+
+// What the page reports, in the order of its input queue. The numbers are shared with
+// page.html.
+enum PageInput : int {
+  kPageNone = 0,
+  kPageKeyDown = 1,
+  kPageKeyUp = 2,
+  kPageActive = 3,    // visible and focused again
+  kPageInactive = 4,  // hidden, or the focus went elsewhere
+  kPagePointer = 5,   // the pointer moved over the page
+  kPageResized = 6,   // the canvas changed size (or the screen its pixel density)
+};
+
+// Room for a KeyboardEvent's `code` or `key`; longer names are cut, and no name the
+// key map knows is that long.
+constexpr int kKeyNameBytes = 32;
+
+}  // namespace
+
+// ---- Calls into the page (Module.ffxPage is the page's side of this instance) ----
+
+// clang-format off
+EM_JS(int, ffx_page_output_width, (), { return Module.ffxPage.outputWidth(); });
+EM_JS(int, ffx_page_output_height, (), { return Module.ffxPage.outputHeight(); });
+EM_JS(int, ffx_page_input_pending, (), { return Module.ffxPage.inputPending() ? 1 : 0; });
+EM_JS(int, ffx_page_take_input, (int* repeat, char* code, char* key, int nameBytes), {
+  const input = Module.ffxPage.takeInput();
+  if (input === undefined) return 0;
+  HEAP32[repeat >> 2] = input.repeat ? 1 : 0;
+  stringToUTF8(input.code || "", code, nameBytes);
+  stringToUTF8(input.key || "", key, nameBytes);
+  return input.kind;
+});
+EM_ASYNC_JS(void, ffx_page_wait_input, (), { await Module.ffxPage.waitInput(); });
+EM_JS(void, ffx_page_draw, (const std::uint8_t* rgba, int width, int height, int x, int y,
+                            int fitWidth, int fitHeight, int presented), {
+  Module.ffxPage.draw(rgba, width, height, x, y, fitWidth, fitHeight, presented !== 0);
+});
+EM_ASYNC_JS(void, ffx_page_next_frame, (), { await Module.ffxPage.nextFrame(); });
+EM_ASYNC_JS(void, ffx_page_message_box, (const char* text, const char* caption, int kind), {
+  await Module.ffxPage.messageBox(UTF8ToString(text), UTF8ToString(caption), kind);
+});
+EM_JS(double, ffx_page_milliseconds, (), { return performance.now(); });
+EM_JS(void, ffx_page_show_pointer, (int visible), { Module.ffxPage.showPointer(visible !== 0); });
+EM_JS(void, ffx_page_keep_screen_on, (int on), { Module.ffxPage.keepScreenOn(on !== 0); });
+// clang-format on
+
+namespace plat {
+namespace {
+
+constexpr int kBytesPerPixel = 4;           // presented frames are 32-bit 0x00RRGGBB
+constexpr int kPresentedBitsPerPixel = 32;  // the only depth a frame can be presented in
+constexpr int kMaxModeSide = 16384;         // the largest canvas side browsers promise
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+class WebBackend final : public Backend {
+ public:
+  void DesktopSize(int& width, int& height) override;
+  bool OpenWindow(int width, int height) override;
+  void SetFullscreen(bool on) override;
+  bool SetMode(int width, int height, int bitsPerPixel) override;
+  void PumpEvents() override;
+  void WaitEvents() override;
+  void Present(const std::uint8_t* pixels, int width, int height, int pitch) override;
+  void ShowMessageBox(const char* text, const char* caption, MessageBoxKind kind,
+                      bool hasOwner) override;
+  std::uint32_t Milliseconds() override;
+  void ShowPointer(bool visible) override;
+  void InhibitScreenSaver(bool inhibit) override;
+
+ private:
+  bool MakePicture(int width, int height);
+  void Redraw(bool presented);
+  // Hands one input of the page to the layer; true if it queued any.
+  bool Translate(int kind, bool repeat, const char* code, const char* key);
+  void Queue(const InputEvent& input);
+  // Translates every input the page holds; true if any of it was queued.
+  bool TranslatePending();
+
+  bool windowOpen_ = false;  // the program's window exists (the canvas is its picture)
+  std::unique_ptr<std::uint32_t[]> picture_;  // the last frame as the canvas takes it (RGBA)
+  int pictureWidth_ = 0;                      // size picture_ was made at
+  int pictureHeight_ = 0;
+  bool hasFrame_ = false;  // picture_ holds a presented frame worth redrawing
+  bool active_ = false;    // last activation state told to the layer
+};
+
+void WebBackend::DesktopSize(int& width, int& height) {
+  width = ffx_page_output_width();
+  height = ffx_page_output_height();
+}
+
+bool WebBackend::OpenWindow(int width, int height) {
+  if (windowOpen_ || width <= 0 || height <= 0) return false;
+  windowOpen_ = true;
+  active_ = true;  // the layer activates the program as it shows the window
+  Redraw(false);
+  return true;
+}
+
+// The canvas already fills the page; taking the whole screen needs a person's gesture,
+// which the program has no way to ask for.
+void WebBackend::SetFullscreen(bool /*on*/) { Redraw(false); }
+
+bool WebBackend::SetMode(int width, int height, int bitsPerPixel) {
+  if (bitsPerPixel != kPresentedBitsPerPixel || width <= 0 || height <= 0 || width > kMaxModeSide ||
+      height > kMaxModeSide || !MakePicture(width, height)) {
+    return false;
+  }
+  hasFrame_ = false;  // a new mode starts black, until its first frame
+  Redraw(false);
+  return true;
+}
+
+bool WebBackend::MakePicture(int width, int height) {
+  if (picture_ != nullptr && pictureWidth_ == width && pictureHeight_ == height) return true;
+  hasFrame_ = false;
+  picture_.reset(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width) * height]);
+  pictureWidth_ = picture_ != nullptr ? width : 0;
+  pictureHeight_ = picture_ != nullptr ? height : 0;
+  return picture_ != nullptr;
+}
+
+// Draws the latest frame (or black) at the fit for the canvas's current size.
+void WebBackend::Redraw(bool presented) {
+  if (!windowOpen_) return;
+  const FitRect fit = hasFrame_ ? FitMode(ffx_page_output_width(), ffx_page_output_height(),
+                                          pictureWidth_, pictureHeight_)
+                                : FitRect{};
+  ffx_page_draw(hasFrame_ ? reinterpret_cast<const std::uint8_t*>(picture_.get()) : nullptr,
+                pictureWidth_, pictureHeight_, fit.x, fit.y, fit.width, fit.height,
+                presented ? 1 : 0);
+}
+
+void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int pitch) {
+  if (!windowOpen_ || pixels == nullptr || width <= 0 || height <= 0 ||
+      pitch < width * kBytesPerPixel) {
+    return;
+  }
+  if (!MakePicture(width, height)) return;
+
+  // 0x00RRGGBB in memory is B, G, R, 0; the canvas takes R, G, B, A.
+  std::uint32_t* out = picture_.get();
+  for (int row = 0; row < height; ++row) {
+    const auto* in =
+        reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(row) * pitch);
+    for (int column = 0; column < width; ++column) {
+      const std::uint32_t pixel = in[column];
+      *out++ = kOpaque | (pixel & 0x0000FF00u) | ((pixel & 0xFFu) << 16) | ((pixel >> 16) & 0xFFu);
+    }
+  }
+  hasFrame_ = true;
+  Redraw(true);
+  // One frame per display frame: the program goes on once the browser has painted this one.
+  ffx_page_next_frame();
+}
+
+void WebBackend::Queue(const InputEvent& input) {
+  if (input.kind == InputKind::Activated || input.kind == InputKind::Deactivated) {
+    const bool active = input.kind == InputKind::Activated;
+    if (active == active_) return;  // already told: the page reports focus and visibility apart
+    active_ = active;
+  }
+  QueueInput(input);
+}
+
+bool WebBackend::Translate(int kind, bool repeat, const char* code, const char* key) {
+  InputEvent input{};
+  switch (kind) {
+    case kPageKeyDown:
+      input.kind = InputKind::KeyDown;
+      input.key = VirtualKeyOfWebKey(code, key);
+      input.repeat = repeat;
+      input.text = CharOfWebKey(key);
+      if (input.key == 0) return false;
+      break;
+    case kPageKeyUp:
+      input.kind = InputKind::KeyUp;
+      input.key = VirtualKeyOfWebKey(code, key);
+      if (input.key == 0) return false;
+      break;
+    case kPageActive:
+      input.kind = InputKind::Activated;
+      break;
+    case kPageInactive:
+      input.kind = InputKind::Deactivated;
+      break;
+    case kPagePointer:
+      input.kind = InputKind::PointerOver;
+      break;
+    case kPageResized:
+      // The canvas was cleared by its new size; the picture must stay on it while the
+      // program draws no frames.
+      Redraw(false);
+      return false;
+    default:
+      return false;
+  }
+  Queue(input);
+  return true;
+}
+
+bool WebBackend::TranslatePending() {
+  bool queued = false;
+  int repeat = 0;
+  char code[kKeyNameBytes];
+  char key[kKeyNameBytes];
+  for (;;) {
+    const int kind = ffx_page_take_input(&repeat, code, key, kKeyNameBytes);
+    if (kind == kPageNone) return queued;
+    if (Translate(kind, repeat != 0, code, key)) queued = true;
+  }
+}
+
+void WebBackend::PumpEvents() { TranslatePending(); }
+
+void WebBackend::WaitEvents() {
+  while (!TranslatePending()) {
+    // Nothing for the layer yet: give the browser the thread until the page has input.
+    if (ffx_page_input_pending() == 0) ffx_page_wait_input();
+  }
+}
+
+void WebBackend::ShowMessageBox(const char* text, const char* caption, MessageBoxKind kind,
+                                bool /*hasOwner*/) {
+  const char* shownText = text != nullptr ? text : "";
+  const char* shownCaption = caption != nullptr ? caption : "";
+  // The page's console keeps what the box said after it has been dismissed.
+  std::printf("%s: %s\n", shownCaption, shownText);
+  std::fflush(stdout);
+  ffx_page_message_box(shownText, shownCaption, static_cast<int>(kind));
+}
+
+std::uint32_t WebBackend::Milliseconds() {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ffx_page_milliseconds()));
+}
+
+void WebBackend::ShowPointer(bool visible) { ffx_page_show_pointer(visible ? 1 : 0); }
+
+void WebBackend::InhibitScreenSaver(bool inhibit) { ffx_page_keep_screen_on(inhibit ? 1 : 0); }
+
+}  // namespace
+
+Backend& TheBackend() {
+  static WebBackend backend;
+  return backend;
+}
+
+}  // namespace plat

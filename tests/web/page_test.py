@@ -1,0 +1,329 @@
+#!/usr/bin/python3
+"""The demo's page in headless Chromium, opened alone from a folder of its own on a
+1024 x 768 viewport at one device pixel per CSS pixel.
+
+  page_test.py --page ffxdemo.html --record ffxdemo-record --pcxtool pcxtool \\
+               --pictures assets [unittest arguments, e.g. PageTest.test_escape_ends_with_0]
+
+The frames the page shows are compared with those the capture tool records on the
+headless back end for the same flip; the page tells how many frames it has presented
+(window.ffxdemo.presented). On a failure the screenshots and pictures stay in the
+test's folder, which the message names.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image, ImageChops
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, BrowserError  # noqa: E402
+
+FRAME_W, FRAME_H = 320, 240
+VIEW_W, VIEW_H = 1024, 768
+# On that viewport the frame shows at scale 3 at (32, 24).
+SCALE = 3
+# Frames the page runs before it is made inactive: enough for the bands to cycle through
+# all three track pictures and for the haze to build up.
+WARM_UP_FRAMES = 70
+# How long the frame counter must stand still to count as stopped.
+SETTLE_SECONDS = 0.5
+# The readout's corner of the frame: white text within these columns and rows.
+READOUT_W, READOUT_H = 100, 20
+WHITE = (255, 255, 255)
+
+options = None  # the command line's paths
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="ffx-web-")
+        # The page alone, away from the build and the pictures.
+        self.page_file = os.path.join(self.work, "ffxdemo.html")
+        shutil.copyfile(options.page, self.page_file)
+        self.browser = Browser(options.chromium)
+        self.page = self.browser.open_page(VIEW_W, VIEW_H)
+        self.page.load(self.page_file)
+
+    def tearDown(self):
+        self.browser.close()
+        result = self._outcome.result
+        failed = any(test is self for test, _ in result.failures + result.errors)
+        if failed:
+            print(f"\nthe test's files are in {self.work}", file=sys.stderr)
+        else:
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    # ---- Helpers ----
+
+    def presented(self):
+        return self.page.evaluate("window.ffxdemo.presented")
+
+    def run_frames(self, count):
+        start = self.presented()
+        self.page.wait_for(f"window.ffxdemo.presented >= {start + count}",
+                           what=f"{count} more frames")
+
+    def wait_until_stopped(self, seconds=30):
+        """The frame count once it has stood still for SETTLE_SECONDS."""
+        deadline = time.monotonic() + seconds
+        count = self.presented()
+        while time.monotonic() < deadline:
+            time.sleep(SETTLE_SECONDS)
+            now = self.presented()
+            if now == count:
+                return count
+            count = now
+        self.fail(f"the page still presents frames {seconds} s after it was made inactive")
+
+    def blur(self):
+        self.page.evaluate("window.dispatchEvent(new Event('blur'))")
+
+    def focus(self):
+        self.page.evaluate("window.dispatchEvent(new Event('focus'))")
+
+    def record(self, frames, every=None, readout=False):
+        """The capture tool's frames 1..frames (every `every`-th), as a folder."""
+        out = os.path.join(self.work, f"record-{frames}")
+        command = [options.record, "--frames", str(frames), "--every", str(every or frames),
+                   "--pictures", options.pictures, "--out", out]
+        if readout:
+            command.append("--readout")
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        return out
+
+    def recorded(self, folder, flip):
+        return Image.open(os.path.join(folder, f"frame-{flip:06d}.png")).convert("RGB")
+
+    def shot(self, name):
+        path = os.path.join(self.work, name)
+        self.page.screenshot(path)
+        return Image.open(path).convert("RGB")
+
+    def frame_of(self, shot, scale=SCALE, size=(VIEW_W, VIEW_H)):
+        """The 320 x 240 frame inside a screenshot of `size` device pixels, after checking
+        how it is placed: centred at `scale`, every frame pixel a block of scale x scale
+        equal pixels, and black around it."""
+        self.assertEqual(shot.size, size)
+        left, top = (size[0] - FRAME_W * scale) // 2, (size[1] - FRAME_H * scale) // 2
+        inside = (left, top, left + FRAME_W * scale, top + FRAME_H * scale)
+        around = shot.copy()
+        around.paste((0, 0, 0), inside)
+        lit = around.getbbox()
+        self.assertIsNone(lit, f"light outside the frame's place {inside}: within {lit}")
+        frame = shot.crop(inside).resize((FRAME_W, FRAME_H), Image.NEAREST)
+        blocks = frame.resize((FRAME_W * scale, FRAME_H * scale), Image.NEAREST)
+        uneven = ImageChops.difference(blocks, shot.crop(inside)).getbbox()
+        self.assertIsNone(uneven, f"not {scale} x {scale} blocks of one colour within "
+                                  f"{uneven} (relative to ({left}, {top}))")
+        return frame
+
+    def assert_same(self, actual, expected, what):
+        difference = ImageChops.difference(actual, expected)
+        box = difference.getbbox()
+        if box is not None:
+            actual.save(os.path.join(self.work, f"{what}-page.png"))
+            expected.save(os.path.join(self.work, f"{what}-expected.png"))
+            mask = difference.convert("L").point(lambda v: 255 if v else 0)
+            Image.composite(Image.new("RGB", actual.size, (255, 0, 255)), expected,
+                            mask).save(os.path.join(self.work, f"{what}-diff.png"))
+            self.fail(f"{what}: the page's frame differs within {box}")
+
+    # ---- Tests ----
+
+    def test_frame_as_recorded_at_scale_3(self):
+        self.run_frames(WARM_UP_FRAMES)
+        self.blur()
+        flip = self.wait_until_stopped()
+        frame = self.frame_of(self.shot("frame.png"))
+
+        # Static parts: wherever every recorded frame up to this one shows the background
+        # as it is (and it is not see-through there), the page shows the picture file's
+        # pixels.
+        frames = self.record(flip, every=1)
+        background_png = os.path.join(self.work, "fondo.png")
+        subprocess.run([options.pcxtool, "to-png", os.path.join(options.pictures, "fondo.pcx"),
+                        background_png], check=True, stdout=subprocess.DEVNULL)
+        background = Image.open(background_png).convert("RGB")
+        see_through = background.convert("L").point(lambda v: 255 if v == 0 else 0)
+        covered = see_through
+        for n in range(1, flip + 1):
+            drawn = ImageChops.difference(background, self.recorded(frames, n)).convert("L")
+            covered = ImageChops.lighter(covered, drawn.point(lambda v: 255 if v else 0))
+        static = ImageChops.invert(covered)
+        self.assertGreater(sum(static.histogram()[255:]), FRAME_W * FRAME_H // 4,
+                           "a large part of the frame should be static background")
+        black = Image.new("RGB", frame.size)
+        self.assert_same(Image.composite(frame, black, static),
+                         Image.composite(background, black, static), "static")
+
+        # Bands and haze: the whole frame as the headless back end showed the same flip.
+        self.assert_same(frame, self.recorded(frames, flip), f"flip-{flip}")
+
+    def test_redraws_at_new_size_while_inactive(self):
+        # (CSS width, height, device pixels per CSS pixel) -> the frame's scale.
+        cases = [
+            ((700, 500, 1), 2),
+            ((512, 384, 2), 3),  # a high-density screen: scale 3 in device pixels
+            ((300, 200, 1), None),  # smaller than the mode: scaled down, aspect kept
+        ]
+        self.run_frames(WARM_UP_FRAMES)
+        self.blur()
+        flip = self.wait_until_stopped()
+        expected = self.recorded(self.record(flip), flip)
+        for (width, height, density), scale in cases:
+            with self.subTest(width=width, height=height, density=density):
+                self.page.call("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": density,
+                    "mobile": False})
+                size = (width * density, height * density)
+                self.page.wait_for(f"document.getElementById('screen').width === {size[0]}",
+                                   what="the canvas at its new size")
+                name = f"resized-{width}x{height}x{density}.png"
+                if scale is None:
+                    # Scaled down to 266 x 200 at (17, 0), where no whole pixel maps
+                    # to one: only its place is checked.
+                    shot = self.shot(name)
+                    self.assertEqual(shot.crop((0, 0, 17, 200)).getbbox(), None)
+                    self.assertEqual(shot.crop((283, 0, 300, 200)).getbbox(), None)
+                    self.assertIsNotNone(shot.crop((17, 0, 283, 200)).getbbox())
+                    continue
+                self.assert_same(self.frame_of(self.shot(name), scale, size), expected, name)
+        self.assertEqual(self.presented(), flip, "frames presented while inactive")
+
+    def test_inactive_page_presents_nothing(self):
+        # Focus lost: the program stops at once and draws again when the focus returns.
+        self.run_frames(10)
+        self.blur()
+        stopped = self.wait_until_stopped()
+        time.sleep(1)
+        self.assertEqual(self.presented(), stopped, "frames while the focus was elsewhere")
+        self.focus()
+        self.run_frames(10)
+
+        # Page hidden behind another tab, then shown again.
+        other = self.browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.page.wait_for("document.hidden", what="the page hidden")
+        stopped = self.wait_until_stopped()
+        time.sleep(1)
+        self.assertEqual(self.presented(), stopped, "frames while the page was hidden")
+        self.browser.call("Target.closeTarget", {"targetId": other})
+        self.browser.call("Target.activateTarget", {"targetId": self.page.target})
+        self.page.wait_for("!document.hidden", what="the page shown")
+        self.run_frames(10)
+
+    def readout_shown(self, name):
+        """Makes the page inactive and tells whether its frame carries the readout: white
+        pixels in the top-left corner over the recording of the same flip, and nothing
+        else changed. The page is active again afterwards."""
+        self.blur()
+        flip = self.wait_until_stopped()
+        frame = self.frame_of(self.shot(f"{name}.png"))
+        plain = self.recorded(self.record(flip), flip)
+        self.focus()
+        difference = ImageChops.difference(frame, plain).convert("L").point(
+            lambda v: 255 if v else 0)
+        box = difference.getbbox()
+        if box is None:
+            return False
+        self.assertLessEqual(box[2], READOUT_W, f"{name}: drawn outside the top-left corner: {box}")
+        self.assertLessEqual(box[3], READOUT_H, f"{name}: drawn outside the top-left corner: {box}")
+        white = Image.new("RGB", frame.size, WHITE)
+        self.assertIsNone(ImageChops.difference(Image.composite(frame, white, difference),
+                                                white).getbbox(), f"{name}: not white")
+        self.assertGreater(sum(difference.histogram()[255:]), 40, f"{name}: too few pixels")
+        return True
+
+    def test_space_shows_white_readout(self):
+        # Each key-down switches the readout, auto-repeats included: (presses, shown after).
+        steps = [
+            ("pressed", 0, True),
+            ("held with one repeat", 1, True),
+            ("held with two repeats", 2, False),
+        ]
+        self.run_frames(10)
+        for name, repeats, shown in steps:
+            with self.subTest(name):
+                self.page.hold("Space", " ", 0x20, " ", repeats=repeats)
+                self.run_frames(WARM_UP_FRAMES)
+                self.assertEqual(self.readout_shown(name.replace(" ", "-")), shown)
+
+    def test_one_frame_per_animation_frame(self):
+        self.run_frames(10)
+        self.page.evaluate("""window.animationFrames = 0;
+            (function count() { ++window.animationFrames; requestAnimationFrame(count); })()""")
+        start = self.presented()
+        self.run_frames(60)
+        frames, presented = self.page.evaluate("[window.animationFrames, window.ffxdemo.presented]")
+        self.assertLessEqual(presented - start, frames + 1,
+                             "more frames presented than the browser drew")
+
+    def test_pointer_hidden_over_the_frame(self):
+        self.run_frames(10)
+        self.assertNotEqual(self.page.evaluate(
+            "getComputedStyle(document.getElementById('screen')).cursor"), "none")
+        self.page.call("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 500, "y": 300})
+        self.page.wait_for("getComputedStyle(document.getElementById('screen')).cursor"
+                           " === 'none'", what="no pointer over the canvas")
+
+    def test_escape_ends_with_0_and_starts_again(self):
+        self.run_frames(10)
+        self.page.press("Escape", "Escape", 0x1B)
+        self.page.wait_for("window.ffxdemo.exitCode !== null", what="the program's end")
+        self.assertEqual(self.page.evaluate("window.ffxdemo.exitCode"), 0)
+        self.assertEqual(self.page.evaluate("document.getElementById('ended').innerText"
+                                            ".split('\\n')[0]"),
+                         "The demo ended with exit code 0.")
+        # A fresh instance of the program with the default pictures.
+        self.page.evaluate("document.getElementById('restart').click()")
+        self.run_frames(10)
+        self.assertTrue(self.page.evaluate("document.getElementById('ended').hidden"))
+
+    def test_wrong_picture_shows_ffx_init_and_ends_with_1(self):
+        self.run_frames(10)
+        # A background one row short, which the program refuses.
+        short = os.path.join(self.work, "short.png")
+        Image.new("RGB", (FRAME_W, FRAME_H - 1), (40, 80, 120)).save(short)
+        mine = os.path.join(self.work, "mine")
+        os.mkdir(mine)
+        subprocess.run([options.pcxtool, "from-png", short, os.path.join(mine, "fondo.pcx")],
+                       check=True, stdout=subprocess.DEVNULL)
+        self.page.drop_files([os.path.join(mine, "fondo.pcx")])
+
+        self.page.wait_for("document.getElementById('box').open", what="a message box")
+        self.assertEqual(self.page.evaluate("document.getElementById('box-caption').textContent"),
+                         "ERROR")
+        self.assertEqual(self.page.evaluate("document.getElementById('box-text').textContent"),
+                         "FFX_Init")
+        self.assertIn(("log", "ERROR: FFX_Init"), self.page.console())
+        self.assertIsNone(self.page.evaluate("window.ffxdemo.exitCode"), "ended before OK")
+
+        self.page.press("Enter", "Enter", 0x0D, "\r")
+        self.page.wait_for("window.ffxdemo.exitCode !== null", what="the program's end")
+        self.assertEqual(self.page.evaluate("window.ffxdemo.exitCode"), 1)
+        self.assertIn("The demo ended with exit code 1.",
+                      self.page.evaluate("document.getElementById('ended').innerText"))
+
+
+def main():
+    global options
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--pcxtool", required=True)
+    parser.add_argument("--pictures", required=True)
+    parser.add_argument("--chromium", default="chromium")
+    options, rest = parser.parse_known_args()
+    if not os.path.isfile(options.page):
+        sys.exit(f"no page at {options.page}: build it with the web preset first")
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
