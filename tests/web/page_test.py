@@ -301,7 +301,10 @@ class PageTest(unittest.TestCase):
                          "ERROR")
         self.assertEqual(self.page.evaluate("document.getElementById('box-text').textContent"),
                          "FFX_Init")
-        self.assertIn(("log", "ERROR: FFX_Init"), self.page.console())
+        console = self.page.console()
+        self.assertIn(("log", "ERROR: FFX_Init"), console)
+        # The program names the cause on its standard error, which the page's console shows.
+        self.assertIn(("error", "fondo.pcx: 320 x 239, but exactly 320 x 240 is needed"), console)
         self.assertIsNone(self.page.evaluate("window.ffxdemo.exitCode"), "ended before OK")
 
         self.page.press("Enter", "Enter", 0x0D, "\r")
