@@ -23,6 +23,30 @@ bool IsInput(Uint32 type) {
          type == SDL_FINGERUP || type == SDL_FINGERMOTION;
 }
 
+// The window an event is about, 0 for none.
+Uint32 WindowOf(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event.key.windowID;
+    case SDL_TEXTEDITING:
+      return event.edit.windowID;
+    case SDL_TEXTINPUT:
+      return event.text.windowID;
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    default:
+      return 0;
+  }
+}
+
 class BoxWindow {
  public:
   BoxWindow(const char* text, const char* caption, SDL_Window* program);
@@ -41,7 +65,10 @@ class BoxWindow {
  private:
   void Paint();
   bool OnButton(int windowX, int windowY) const;
+  // While the box is up: input for any window, and what its own window says.
   bool IsMine(const SDL_Event& event) const;
+  // Once its window is gone: what was said to or by that window, or to none.
+  bool WasMine(const SDL_Event& event) const;
 
   SDL_Window* window_ = nullptr;  // the box's window, once open
   Uint32 id_ = 0;                 // its SDL window id
@@ -70,11 +97,11 @@ BoxWindow::~BoxWindow() {
 void BoxWindow::Close(std::vector<SDL_Event>& kept) {
   SDL_DestroyWindow(window_);
   window_ = nullptr;
-  // What the window said up to its end is the box's.
+  // Input that arrives from now on may already be meant for the program's window.
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    if (!IsMine(event)) kept.push_back(event);
+    if (!WasMine(event)) kept.push_back(event);
   }
 }
 
@@ -115,6 +142,11 @@ bool BoxWindow::OnButton(int windowX, int windowY) const {
 
 bool BoxWindow::IsMine(const SDL_Event& event) const {
   return IsInput(event.type) || (event.type == SDL_WINDOWEVENT && event.window.windowID == id_);
+}
+
+bool BoxWindow::WasMine(const SDL_Event& event) const {
+  const Uint32 window = WindowOf(event);
+  return window == id_ || (window == 0 && IsInput(event.type));
 }
 
 bool BoxWindow::Handle(const SDL_Event& event, std::vector<SDL_Event>& kept) {
