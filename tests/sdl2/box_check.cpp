@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (int i = 2; i < argc; ++i) {
-    const auto spots = sdl2test::FindText(pixels.data(), width, height, width, argv[i], kMaxScale);
+    const auto spots =
+        sdl2test::FindText(pixels.data(), width, height, width, argv[i], kMaxScale, 1);
     if (spots.empty()) {
       std::printf("\"%s\" not found in %s (%d x %d)\n", argv[i], argv[1], width, height);
       status = 1;

@@ -73,40 +73,51 @@ inline TextMask MaskOf(const std::string& text) {
 }
 
 // Every place where `text` shows in the picture (width x height pixels, rows `pitch`
-// pixels apart) at a scale from 1 to maxScale.
+// pixels apart) at a scale from 1 to maxScale; the search ends after `most` places.
 inline std::vector<TextSpot> FindText(const std::uint32_t* pixels, int width, int height, int pitch,
-                                      const std::string& text, int maxScale) {
+                                      const std::string& text, int maxScale,
+                                      std::size_t most = SIZE_MAX) {
   std::vector<TextSpot> spots;
   const TextMask mask = MaskOf(text);
-  if (mask.ink.empty()) return spots;
-  // One cell of each kind, to read the two colours from before the whole mask is compared.
-  std::size_t firstInk = 0, firstGround = 0;
-  while (firstInk < mask.ink.size() && !mask.ink[firstInk]) ++firstInk;
-  while (firstGround < mask.ink.size() && mask.ink[firstGround]) ++firstGround;
-  if (firstGround == mask.ink.size()) return spots;  // all ink: nothing tells it apart
-  auto at = [&](int x, int y) { return pixels[static_cast<std::ptrdiff_t>(y) * pitch + x]; };
-
-  for (int scale = 1; scale <= maxScale; ++scale) {
-    const int w = mask.width * scale;
-    const int h = mask.height * scale;
-    for (int oy = 0; oy + h <= height; ++oy) {
-      for (int ox = 0; ox + w <= width; ++ox) {
-        auto cell = [&](std::size_t i) {
-          return at(ox + static_cast<int>(i % mask.width) * scale,
-                    oy + static_cast<int>(i / mask.width) * scale);
-        };
-        const std::uint32_t ink = cell(firstInk);
-        const std::uint32_t ground = cell(firstGround);
-        if (ink == ground) continue;
-        bool same = true;
-        for (int y = 0; y < h && same; ++y) {
-          for (int x = 0; x < w && same; ++x) {
-            const bool isInk =
-                mask.ink[static_cast<std::size_t>(y / scale) * mask.width + x / scale];
-            same = at(ox + x, oy + y) == (isInk ? ink : ground);
-          }
+  for (int scale = 1; scale <= maxScale && spots.size() < most; ++scale) {
+    // The offset in the picture of each cell's top-left pixel, for ink and for ground.
+    std::vector<std::ptrdiff_t> ink, ground;
+    for (int y = 0; y < mask.height; ++y) {
+      for (int x = 0; x < mask.width; ++x) {
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y) * scale * pitch + x * scale;
+        (mask.ink[static_cast<std::size_t>(y) * mask.width + x] ? ink : ground).push_back(offset);
+      }
+    }
+    // All ink or no ink: nothing tells the text from its ground.
+    if (ink.empty() || ground.empty()) return spots;
+    auto blockIs = [&](const std::uint32_t* corner, std::uint32_t colour) {
+      for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) {
+          if (corner[static_cast<std::ptrdiff_t>(dy) * pitch + dx] != colour) return false;
         }
-        if (same) spots.push_back({ox - mask.left * scale, oy - mask.top * scale, scale});
+      }
+      return true;
+    };
+    for (int oy = 0; oy + mask.height * scale <= height; ++oy) {
+      for (int ox = 0; ox + mask.width * scale <= width; ++ox) {
+        const std::uint32_t* origin = pixels + static_cast<std::ptrdiff_t>(oy) * pitch + ox;
+        const std::uint32_t inkColour = origin[ink[0]];
+        const std::uint32_t groundColour = origin[ground[0]];
+        if (inkColour == groundColour) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < ink.size() && same; ++i) same = origin[ink[i]] == inkColour;
+        for (std::size_t i = 0; i < ground.size() && same; ++i) {
+          same = origin[ground[i]] == groundColour;
+        }
+        for (std::size_t i = 0; i < ink.size() && same && scale > 1; ++i) {
+          same = blockIs(origin + ink[i], inkColour);
+        }
+        for (std::size_t i = 0; i < ground.size() && same && scale > 1; ++i) {
+          same = blockIs(origin + ground[i], groundColour);
+        }
+        if (!same) continue;
+        spots.push_back({ox - mask.left * scale, oy - mask.top * scale, scale});
+        if (spots.size() >= most) return spots;
       }
     }
   }

@@ -160,7 +160,7 @@ TEST(RecordToolInstalled, RunsOnThePicturesInstalledBesideIt) {
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto frame = ReadFrame(out + "/frame-000002.png");
   EXPECT_EQ(testrun::FirstDifference(frame, Composition(2, pictures.string())[1]), "");
-  EXPECT_NE(testrun::FirstDifference(frame, Composition(2)[1]), "");
+  EXPECT_EQ(frame[0], background[0]) << "the corner shows the installed background";
 }
 
 // Were the build tree its fallback, a tool installed without pictures would still run.
