@@ -21,7 +21,7 @@ exit_limit=10   # seconds for the demo to end once told to
 # events would use the whole second.
 idle_ticks_limit=$(($(getconf CLK_TCK) / 10))
 
-for tool in Xvfb xdotool xwininfo import /usr/bin/python3; do
+for tool in Xvfb xdotool import /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
 [ -f "$pictures/fondo.pcx" ] || { echo "no pictures in $pictures"; exit 1; }

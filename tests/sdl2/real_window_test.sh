@@ -42,7 +42,7 @@ stop() {
 }
 trap stop EXIT
 
-for tool in Xvfb xdotool xwininfo import; do
+for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool not found (scripts/install-deps installs it)"
 done
 
@@ -105,7 +105,7 @@ shot_until "$start_limit" "$pushed" bash -c \
   fail "OK did not show pushed in while Escape was held (did the box close on the press?):
 $(cat "$pushed.txt")"
 xdotool keyup Escape
-wait_gone "$box" "$exit_limit" || fail "the box stayed after Escape was released"
+wait_gone "$program_pid" Box "$exit_limit" || fail "the box stayed after Escape was released"
 focus_and_press "$window" q || fail "xdotool could not send Q"
 end_of_program "after Q"
 case "$rc" in

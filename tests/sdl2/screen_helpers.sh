@@ -55,12 +55,14 @@ wait_window() {
   return 1
 }
 
-# Waits up to $2 seconds for window $1 to be unmapped or destroyed. That happens in the
-# program a moment after the input that ends the window, with nothing to wait on: polled.
+# Waits up to $3 seconds until process $1 has no mapped window titled exactly $2. The
+# program takes a window down a moment after the input that ends it, with nothing to wait
+# on: polled.
 wait_gone() {
-  local id=$1 limit=$2
+  local pid=$1 title=$2 limit=$3
   for _ in $(seq $((limit * 20))); do
-    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || return 0
+    [ -z "$(xdotool search --onlyvisible --all --pid "$pid" --name "^$title\$" 2>/dev/null)" ] &&
+      return 0
     sleep 0.05
   done
   return 1
