@@ -6,7 +6,9 @@
 // The program runs in the pictures' folder with a clock that advances by one 60 Hz
 // refresh per flip; Space is pressed before the first frame with --readout; every K-th
 // presented frame is written as DIR/frame-NNNNNN.png (N: the flip number, from 1); Escape
-// is pressed after N flips. The exit code is the program's.
+// is pressed after N flips. The exit code is the program's. The pictures' folder is
+// --pictures DIR, by default the installed pictures (PREFIX/share/ffxdemo for
+// PREFIX/bin/ffxdemo-record), and the project's own for the tool in the build tree.
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,17 +59,21 @@ long ParseCount(const char* text) {
   return value;
 }
 
-// The installed pictures beside the tool when there are any, else the project's own.
+// The pictures to run in without --pictures: the installed ones beside the tool; for the
+// tool in the build tree, the project's own. Anywhere else, none ("" after saying why): an
+// installed tool never falls back to the tree it was built from.
 std::string DefaultPictures() {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path installed = self.parent_path().parent_path() / "share" / "ffxdemo";
-    if (fs::exists(installed / "fondo.pcx", error)) {
-      return installed.string();
-    }
+  if (error) {
+    Fail("cannot tell where the tool is (" + error.message() + "): give --pictures DIR");
+    return "";
   }
-  return FFX_SOURCE_ASSETS;
+  const fs::path installed = (self.parent_path() / FFX_PICTURES_FROM_BIN).lexically_normal();
+  if (fs::exists(installed / "fondo.pcx", error)) return installed.string();
+  if (fs::equivalent(self.parent_path(), FFX_BUILD_BIN_DIR, error)) return FFX_SOURCE_ASSETS;
+  Fail("no installed pictures in " + installed.string() + ": give --pictures DIR");
+  return "";
 }
 
 // Reads the command line into `options`; false (after saying why) when it is wrong.
@@ -104,7 +110,7 @@ bool ParseArguments(int argc, char** argv) {
   if (options.picturesDir.empty()) {
     options.picturesDir = DefaultPictures();
   }
-  return true;
+  return !options.picturesDir.empty();
 }
 
 // Saves every K-th presented frame; the first failure ends the run.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/sdl2/box_window.h"
 #include "platform/sdl2/fit.h"
 #include "platform/sdl2/keymap.h"
 #include "platform/sdl2/pace.h"
@@ -353,8 +354,12 @@ void SdlBackend::ShowMessageBox(const char* text, const char* caption, MessageBo
   if (StartVideo() && SDL_ShowSimpleMessageBox(flags, shownCaption, shownText, parent) == 0) {
     return;
   }
-  // No display to show it on: the person running the program still learns why.
+  // Said on standard error as well, so that it is there after the box, and where no display
+  // shows any box at all.
   std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
+  // SDL's own box cannot show everywhere (on X11 it needs the server's core fonts, which
+  // many machines lack): then the back end shows one of its own.
+  if (videoUp_) ShowBoxWindow(shownText, shownCaption, parent, window_);
 }
 
 std::uint32_t SdlBackend::Milliseconds() { return static_cast<std::uint32_t>(SDL_GetTicks64()); }

@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# The demo on a real X screen (Xvfb): started in the pictures' folder it shows the frame
-# integer-scaled and centred with its static parts equal to the background, and Escape
-# ends it with exit code 0; started in an empty folder it shows the "FFX_Init" box and,
-# once that is dismissed, ends with exit code 1. Given a build folder, it also installs
-# that build under a prefix and starts the installed demo from another folder.
-# Usage: screen_test.sh BIN_DIR PICTURES_DIR WORK_DIR [BUILD_DIR]
+# The demo on a real X screen (Xvfb, with no fonts but the server's built-in ones, as on a
+# fresh machine):
+# - started in the pictures' folder it shows the frame integer-scaled and centred with its
+#   static parts equal to the background, and Escape ends it with exit code 0;
+# - started in an empty folder it shows the "ERROR" box with the text "FFX_Init" above its
+#   window, holding the keyboard focus and no processor while it waits; Return, Space,
+#   Escape or a click on OK dismisses it, and the demo ends with exit code 1;
+# - given a build folder, it installs that build under a prefix: the installed demo started
+#   from / runs on the installed pictures, started in a folder of someone's own pictures on
+#   those, and the installed capture tool runs on the installed pictures.
+# Usage: screen_test.sh BIN_DIR PICTURES_DIR WORK_DIR BOX_CHECKER [BUILD_DIR]
 set -euo pipefail
-bin=$1 pictures=$2 work=$3 build=${4:-}
+bin=$(cd "$1" && pwd) pictures=$(cd "$2" && pwd) work=$3 box_checker=$4 build=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../sdl2/screen_helpers.sh"
+
+start_limit=30  # seconds for a window or its picture to show, on a busy machine
+exit_limit=10   # seconds for the demo to end once told to
+# Processor time the demo may use in a second while its box waits: a box that polled for
+# events would use the whole second.
+idle_ticks_limit=$(($(getconf CLK_TCK) / 10))
 
 for tool in Xvfb xdotool import /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
@@ -16,141 +28,124 @@ done
 
 rm -rf "$work"
 mkdir -p "$work/empty"
-xvfb="" demo=""
+demo=""
 cleanup() {
-  [ -n "$demo" ] && kill "$demo" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
+  if [ -n "$demo" ]; then
+    kill "$demo" 2>/dev/null || true
+    wait "$demo" 2>/dev/null || true
+  fi
+  stop_xvfb
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11
+start_xvfb 1024x768x24 "$work/xvfb.log" || exit 1
 # In the sanitizer build: allocations system libraries keep to the end are not ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
-# Waits up to $2 seconds for process $1 and sets rc to its exit code ("timeout" if it
-# goes on). Not run in a subshell: only this shell can collect its child's exit code.
-wait_exit() {
-  local pid=$1 limit=$2
-  rc=timeout
-  for _ in $(seq $((limit * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      rc=0
-      wait "$pid" || rc=$?
-      return
-    fi
-    sleep 0.1
-  done
+# Starts PROGRAM in FOLDER with its errors in LOG; sets demo to its process.
+start() {
+  (cd "$1" && exec "$2") 2>"$3" &
+  demo=$!
 }
 
-# Waits up to 30 s for a window matching the xdotool search arguments; prints its id.
-find_window() {
-  for _ in $(seq 300); do
-    if id=$(xdotool search "$@" 2>/dev/null | head -n1) && [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+# Says what went wrong, with what the demo said (in LOG), and fails.
+fail() {
+  local log=$1
+  shift
+  echo "$*; the demo $(kill -0 "$demo" 2>/dev/null && echo runs || echo ended)," \
+    "and said: $(cat "$log")"
+  exit 1
 }
 
-# Waits up to 30 s for the message box with the caption "ERROR"; prints its id. (Its
-# title is found by reading each window's name: a name search misses it.)
-find_box() {
-  for _ in $(seq 300); do
-    for id in $(xdotool search --classname '.*' 2>/dev/null); do
-      if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = ERROR ]; then
-        echo "$id"
-        return 0
-      fi
-    done
-    sleep 0.1
-  done
-  return 1
+# True once the frame on the screen passes the check against the background PICTURE, with
+# the screenshot in SHOT.
+frame_shows() {
+  local shot=$1 background=$2
+  # Debian's Python, which has the imaging library of scripts/packages.txt.
+  shot_until "$start_limit" "$shot" /usr/bin/python3 "$here/check_screen.py" "$shot" "$background"
 }
 
-# Takes screenshots into $1 until the frame on it passes the check (the first frames may
-# still be on their way on a busy machine), for up to 20 tries a second apart.
-check_frame() {
-  for try in $(seq 20); do
-    import -window root "$1"
-    # Debian's Python, which has the imaging library of scripts/packages.txt.
-    if /usr/bin/python3 "$here/check_screen.py" "$1" "$pictures/fondo.pcx" >"$1.txt"; then
-      cat "$1.txt"
-      return 0
-    fi
-    sleep 1
-  done
-  cat "$1.txt"
-  return 1
+# Runs a started demo until its frame shows as the background PICTURE gives it, ends it
+# with Escape sent to its window, and expects exit code 0. LOG holds what the demo said.
+frame_then_escape() {
+  local shot=$1 background=$2 log=$3 window
+  wait_window "$demo" ffxdemo "$start_limit" >/dev/null || fail "$log" "no demo window"
+  frame_shows "$shot" "$background" || fail "$log" "the frame is not as expected: $(cat "$shot.txt")"
+  cat "$shot.txt"
+  window=$(wait_window "$demo" ffxdemo "$start_limit") || fail "$log" "the window went away"
+  focus_and_press "$window" Escape || fail "$log" "xdotool could not send Escape"
+  wait_exit "$demo" "$exit_limit"
+  demo=""
+  [ "$rc" = 0 ] || fail "$log" "exit code after Escape: $rc, expected 0"
+  echo "Escape: exit code 0"
 }
 
 echo "== running in the pictures' folder"
-(cd "$pictures" && exec "$bin/ffxdemo") 2>"$work/demo.log" &
-demo=$!
-find_window --pid "$demo" >/dev/null || { echo "no demo window"; exit 1; }
-check_frame "$work/running.png" || { echo "the demo's frame is not as expected"; exit 1; }
-xdotool key Escape
-wait_exit "$demo" 10
-demo=""
-[ "$rc" = 0 ] || { echo "exit code after Escape: $rc, expected 0"; exit 1; }
-echo "Escape: exit code 0"
+start "$pictures" "$bin/ffxdemo" "$work/demo.log"
+frame_then_escape "$work/running.png" "$pictures/fondo.pcx" "$work/demo.log"
 
 echo "== running in an empty folder"
-# Starts PROGRAM in FOLDER with its errors in LOG and runs CHECK...; when CHECK fails it says
-# why and tries once more (on a machine so busy that SDL could not reach the X server), and
-# fails on a second miss.
-start_demo() {
-  local folder=$1 program=$2 log=$3 what=$4
-  shift 4
-  for try in 1 2; do
-    (cd "$folder" && exec "$program") 2>"$log" &
-    demo=$!
-    "$@" && return 0
-    echo "no $what; the demo $(kill -0 "$demo" 2>/dev/null && echo runs || echo ended);" \
-      "Xvfb $(kill -0 "$xvfb" 2>/dev/null && echo runs || echo ended); the demo said:"
-    cat "$log"
-    kill "$demo" 2>/dev/null || true
-    wait "$demo" 2>/dev/null || true
-    demo=""
-    [ "$try" = 1 ] && echo "starting once more"
-  done
-  return 1
-}
-# Sets box to the demo's "ERROR" box; false without one.
-box_shows() { box=$(find_box); }
-# True once the demo's window shows.
-window_shows() { find_window --pid "$demo" >/dev/null; }
-
-start_demo "$work/empty" "$bin/ffxdemo" "$work/empty.log" '"ERROR" box' box_shows || exit 1
-sleep 0.5
-import -window root "$work/ffx_init_box.png"
-# The box takes only real key presses, so it is focused and Return typed into it.
-xdotool windowfocus --sync "$box"
-xdotool key Return
-wait_exit "$demo" 10
-demo=""
-[ "$rc" = 1 ] || { echo "exit code after the FFX_Init box: $rc, expected 1"; exit 1; }
-echo "FFX_Init box dismissed: exit code 1"
+for way in Return space Escape click; do
+  log=$work/empty-$way.log shot=$work/ffx_init_box-$way.png
+  start "$work/empty" "$bin/ffxdemo" "$log"
+  box=$(wait_window "$demo" ERROR "$start_limit") || fail "$log" "no window titled \"ERROR\""
+  shot_until "$start_limit" "$shot" "$box_checker" "$shot" ERROR FFX_Init OK ||
+    fail "$log" "the box's text is not on the screen: $(cat "$shot.txt")"
+  if [ "$way" = Return ]; then
+    cat "$shot.txt"
+    focus=$(xdotool getwindowfocus)
+    [ "$focus" = "$box" ] || fail "$log" "the keyboard focus is on window $focus, not on the box"
+    before=$(cpu_ticks "$demo")
+    sleep 1
+    idle=$(($(cpu_ticks "$demo") - before))
+    [ "$idle" -le "$idle_ticks_limit" ] ||
+      fail "$log" "the demo used $idle clock ticks in a second while its box waited"
+    echo "the box has the focus and waits without using the processor ($idle ticks in 1 s)"
+  fi
+  if [ "$way" = click ]; then
+    # Pressed and released by the server's own pointer over OK, where the screen shows it.
+    read -r _ _ x y _ < <(grep '^OK at' "$shot.txt")
+    xdotool mousemove --sync $((x + 4)) $((y + 4)) click 1
+  else
+    xdotool key --window "$box" "$way"
+  fi
+  wait_exit "$demo" "$exit_limit"
+  demo=""
+  [ "$rc" = 1 ] || fail "$log" "exit code after $way on the FFX_Init box: $rc, expected 1"
+  grep -qx "ERROR: FFX_Init" "$log" || fail "$log" "no \"ERROR: FFX_Init\" on standard error"
+  echo "FFX_Init box dismissed by $way: exit code 1"
+done
 
 if [ -n "$build" ]; then
   echo "== the installed demo, started from /"
-  cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
-  start_demo / "$work/prefix/bin/ffxdemo" "$work/installed.log" "window of the installed demo" \
-    window_shows || exit 1
-  check_frame "$work/installed.png" || { echo "the installed demo's frame is not as expected"; exit 1; }
-  xdotool key Escape
-  wait_exit "$demo" 10
-  demo=""
-  [ "$rc" = 0 ] || { echo "installed demo: exit code $rc after Escape, expected 0"; exit 1; }
-  echo "installed demo: exit code 0"
+  prefix=$work/prefix
+  cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+  start / "$prefix/bin/ffxdemo" "$work/installed.log"
+  frame_then_escape "$work/installed.png" "$pictures/fondo.pcx" "$work/installed.log"
+
+  echo "== the installed demo, started in a folder with pictures of its own"
+  own=$work/own-pictures
+  mkdir -p "$own"
+  cp "$pictures"/*.pcx "$own/"
+  # The same background with a patch of orange where no moving layer reaches.
+  /usr/bin/python3 - "$own/fondo.pcx" <<'EOF'
+import sys
+from PIL import Image
+picture = Image.open(sys.argv[1]).convert("RGB")
+picture.paste((255, 128, 0), (20, 20, 150, 100))
+picture.save(sys.argv[1], format="PCX")
+EOF
+  if /usr/bin/python3 "$here/check_screen.py" "$work/installed.png" "$own/fondo.pcx" >/dev/null; then
+    echo "the changed background passes on the installed pictures' frame: no test"
+    exit 1
+  fi
+  start "$own" "$prefix/bin/ffxdemo" "$work/own.log"
+  frame_then_escape "$work/own.png" "$own/fondo.pcx" "$work/own.log"
+
+  echo "== the installed capture tool, started from /"
+  (cd / && "$prefix/bin/ffxdemo-record" --frames 1 --out "$work/recorded") ||
+    { echo "the installed ffxdemo-record failed"; exit 1; }
+  [ -f "$work/recorded/frame-000001.png" ] || { echo "no frame from ffxdemo-record"; exit 1; }
+  echo "installed ffxdemo-record: one frame written"
 fi
 echo "screenshots in $work"

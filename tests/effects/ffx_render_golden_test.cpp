@@ -1,6 +1,7 @@
 // Golden images: the default pictures composed for a few frame numbers, on every code path,
 // compared pixel for pixel with the pictures stored in tests/effects_data. On a mismatch the
-// test writes the frame it got and a picture of the differences beside the stored one.
+// test writes the frame it got and a picture of the differences into a folder of the build
+// tree (FFX_GOLDEN_FAILURES_DIR), never into the source tree.
 //
 // To record them again (after a deliberate change, or new default pictures):
 //   FFX_RECORD_GOLDEN=1 <build dir>/bin/ffx_render_golden_test
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -33,10 +35,20 @@ const char* PathName(int path) {
   return names[path];
 }
 
-std::string GoldenPath(int frame, const char* suffix) {
+std::string FrameName(int frame, const std::string& suffix) {
   char name[64];
-  std::snprintf(name, sizeof name, "frame_%04d%s.png", frame, suffix);
-  return std::string(FFX_SOURCE_DIR) + "/tests/effects_data/" + name;
+  std::snprintf(name, sizeof name, "frame_%04d%s.png", frame, suffix.c_str());
+  return name;
+}
+
+std::string GoldenPath(int frame) {
+  return std::string(FFX_SOURCE_DIR) + "/tests/effects_data/" + FrameName(frame, "");
+}
+
+// Where a failing frame's pictures go: frame_NNNN.PATH.actual.png and .diff.png.
+std::string FailurePath(int frame, const char* path, const char* kind) {
+  return std::string(FFX_GOLDEN_FAILURES_DIR) + "/" +
+         FrameName(frame, std::string(".") + path + "." + kind);
 }
 
 bool Recording() {
@@ -60,7 +72,7 @@ TEST_P(Golden, MatchesStoredFrame) {
   FFX_SetFrameCounter(0);
   for (int n = 0; n < frame; ++n) FFX_Render(fb.data());
 
-  const std::string golden = GoldenPath(frame, "");
+  const std::string golden = GoldenPath(frame);
   std::string error;
   if (Recording()) {
     ASSERT_TRUE(PNG_WritePixels(golden, fb.data(), kWidth, kHeight, kWidth, &error)) << error;
@@ -82,18 +94,18 @@ TEST_P(Golden, MatchesStoredFrame) {
     diff[k] = fb[k] == expected[k] ? (fb[k] >> 2) & 0x003F3F3Fu : kLoud;
     differing += fb[k] != expected[k];
   }
-  const std::string actual =
-      GoldenPath(frame, (std::string(".") + PathName(path) + ".actual").c_str());
-  const std::string diffPath =
-      GoldenPath(frame, (std::string(".") + PathName(path) + ".diff").c_str());
+  const std::string actual = FailurePath(frame, PathName(path), "actual");
+  const std::string diffPath = FailurePath(frame, PathName(path), "diff");
   if (differing == 0) {
     // Pictures left by an earlier failure no longer describe anything.
     std::remove(actual.c_str());
     std::remove(diffPath.c_str());
     return;
   }
-  PNG_WritePixels(actual, fb.data(), kWidth, kHeight, kWidth, &error);
-  PNG_WritePixels(diffPath, diff.data(), kWidth, kHeight, kWidth, &error);
+  std::error_code made;
+  std::filesystem::create_directories(FFX_GOLDEN_FAILURES_DIR, made);
+  EXPECT_TRUE(PNG_WritePixels(actual, fb.data(), kWidth, kHeight, kWidth, &error)) << error;
+  EXPECT_TRUE(PNG_WritePixels(diffPath, diff.data(), kWidth, kHeight, kWidth, &error)) << error;
   FAIL() << "frame " << frame << " on the " << PathName(path) << " path differs from " << golden
          << " in " << differing << " pixels.\nWrote what it got to " << actual
          << "\nand the differing pixels, in magenta, to " << diffPath

@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
 # The real-window test: the pattern program runs through the SDL2 back end on a virtual
-# X screen of 1920 x 1080; a screenshot must show the pattern scaled 4x to 1280 x 960 at
-# (320, 60) with black bars, and an Escape typed with xdotool must end the program with
-# exit code 0. The X server is always stopped, whatever happens.
+# X screen of 1920 x 1080 without core fonts.
+# 1. A screenshot shows the pattern scaled 4x to 1280 x 960 at (320, 60) with black bars,
+#    and Escape sent to its window ends the program with exit code 0.
+# 2. B shows the program's own message box above its full-screen window, with the keyboard
+#    focus; pressing Escape pushes OK in without closing the box, releasing it closes the
+#    box, and no key message of that press reaches the program (Q then ends it with 3).
+# The X server is always stopped, whatever happens.
 #
-#   real_window_test.sh PATTERN_PROGRAM SCREEN_CHECKER WORK_DIR
+#   real_window_test.sh PATTERN_PROGRAM SCREEN_CHECKER BOX_CHECKER WORK_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/screen_helpers.sh"
 
 program=$1
 checker=$2
-workdir=$3
+box_checker=$3
+workdir=$4
 
 screen_size=1920x1080x24
 expect_x=320
 expect_y=60
 expect_scale=4
-start_timeout=10  # seconds for the X server to start and for the pattern to show
-exit_timeout=10   # seconds for the program to end after Escape
+start_limit=20  # seconds for a window or its picture to show, on a busy machine
+exit_limit=10   # seconds for the program to end once told to
+exit_after_box=3
 
-xvfb_pid=""
 program_pid=""
 
 fail() {
@@ -28,14 +34,11 @@ fail() {
 }
 
 stop() {
-  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+  if [ -n "$program_pid" ]; then
     kill "$program_pid" 2>/dev/null
     wait "$program_pid" 2>/dev/null
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_xvfb
 }
 trap stop EXIT
 
@@ -46,54 +49,70 @@ done
 mkdir -p "$workdir"
 shot=$workdir/screen.png
 diff=$workdir/screen-diff.png
-rm -f "$shot" "$diff" "$workdir/display"
+rm -f "$workdir"/*.png "$workdir"/*.txt
 
-# The server picks a free display number and writes it once it accepts connections.
-Xvfb -displayfd 3 -screen 0 "$screen_size" -nolisten tcp 3>"$workdir/display" \
-  2>"$workdir/xvfb.log" &
-xvfb_pid=$!
-display=""
-for _ in $(seq $((start_timeout * 10))); do
-  display=$(tr -dc '0-9' <"$workdir/display")
-  [ -n "$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$workdir/xvfb.log")"
-  sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not start within ${start_timeout}s"
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11
+start_xvfb "$screen_size" "$workdir/xvfb.log" || fail "no X server"
 # Under the leak checker: what system libraries keep to the end of the process is theirs.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
-"$program" 2>"$workdir/program.log" &
-program_pid=$!
+# Starts the pattern program and sets window to its window once mapped, with the pattern
+# on it.
+start_pattern() {
+  "$program" 2>"$workdir/program.log" &
+  program_pid=$!
+  window=$(wait_window "$program_pid" ffxdemo "$start_limit") ||
+    fail "no window of the pattern program: $(cat "$workdir/program.log")"
+  shot_until "$start_limit" "$shot" \
+    "$checker" "$shot" "$expect_x" "$expect_y" "$expect_scale" "$diff" ||
+    fail "the screen never showed the pattern as expected; last screenshot $shot:
+$(cat "$shot.txt")"
+  rm -f "$diff"  # left from a look taken before the first frame arrived
+  window=$(wait_window "$program_pid" ffxdemo "$start_limit") || fail "the window went away"
+}
 
-shown=0
-for _ in $(seq $((start_timeout * 4))); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  if import -window root "png24:$shot" 2>/dev/null &&
-    "$checker" "$shot" "$expect_x" "$expect_y" "$expect_scale" "$diff" 2>"$workdir/check.log"; then
-    shown=1
-    rm -f "$diff"  # left from a look taken before the first frame arrived
-    break
-  fi
-  sleep 0.25
-done
-if [ "$shown" -ne 1 ]; then
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$workdir/program.log")"
-  fail "the screen never showed the pattern as expected; last screenshot $shot:
-$(cat "$workdir/check.log")"
-fi
+# Sets rc to the program's exit code once it has ended.
+end_of_program() {
+  wait_exit "$program_pid" "$exit_limit"
+  program_pid=""
+  [ "$rc" != timeout ] || fail "the program did not end within ${exit_limit}s: $1"
+}
 
-xdotool key Escape || fail "xdotool could not send Escape"
-for _ in $(seq $((exit_timeout * 10))); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end within ${exit_timeout}s of Escape"
-wait "$program_pid"
-status=$?
-program_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with exit code $status: $(cat "$workdir/program.log")"
-echo "real-window test: pattern shown at ($expect_x, $expect_y) scaled ${expect_scale}x; Escape ended it with 0"
+echo "== the pattern, and Escape"
+start_pattern
+focus_and_press "$window" Escape || fail "xdotool could not send Escape"
+end_of_program "after Escape"
+[ "$rc" -eq 0 ] || fail "the program ended with exit code $rc: $(cat "$workdir/program.log")"
+echo "pattern shown at ($expect_x, $expect_y) scaled ${expect_scale}x; Escape ended it with 0"
+
+echo "== a message box over the full-screen window"
+start_pattern
+focus_and_press "$window" b || fail "xdotool could not send B"
+box=$(wait_window "$program_pid" Box "$start_limit") || fail "no window titled \"Box\""
+box_shot=$workdir/box.png
+shot_until "$start_limit" "$box_shot" "$box_checker" "$box_shot" Box "Pattern box" OK ||
+  fail "the box's text is not on the screen (is the box under the window?): $(cat "$box_shot.txt")"
+cat "$box_shot.txt"
+focus=$(xdotool getwindowfocus)
+[ "$focus" = "$box" ] || fail "the keyboard focus is on window $focus, not on the box $box"
+
+# A person's key press, through the server's own keyboard into the focused box. While the
+# key is held the box stays, showing OK pushed in: the label moves by a pixel.
+read -r _ _ ok_x ok_y _ < <(grep '^OK at' "$box_shot.txt")
+pushed=$workdir/box-pushed.png
+xdotool keydown Escape
+shot_until "$start_limit" "$pushed" bash -c \
+  "'$box_checker' '$pushed' OK | grep -qx 'OK at $((ok_x + 1)) $((ok_y + 1)) scale [0-9]*'" ||
+  fail "OK did not show pushed in while Escape was held (did the box close on the press?):
+$(cat "$pushed.txt")"
+xdotool keyup Escape
+wait_gone "$program_pid" Box "$exit_limit" || fail "the box stayed after Escape was released"
+focus_and_press "$window" q || fail "xdotool could not send Q"
+end_of_program "after Q"
+case "$rc" in
+  "$exit_after_box") ;;
+  0) fail "the Escape that closed the box also closed the program" ;;
+  4) fail "a key message of the Escape that closed the box reached the program" ;;
+  *) fail "exit code $rc after Q, expected $exit_after_box: $(cat "$workdir/program.log")" ;;
+esac
+echo "the box showed over the window with the focus, OK pushed in while Escape was held;" \
+  "its release closed the box, and no key of it reached the program"

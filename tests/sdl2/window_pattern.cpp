@@ -2,6 +2,11 @@
 // demo makes them: a full-screen window, a flip chain at 320 x 240 x 32, and a known
 // pattern flipped until Escape is pressed. It exits with the quit message's code (0);
 // a failing step is named on standard error and gives exit code 2.
+//
+// B shows a message box owned by the window ("Pattern box" under the caption "Box"). Once
+// it is dismissed, Escape no longer closes the window, and Q ends the program: with exit
+// code 3, or 4 if a key message of Return, Space or Escape (the keys that dismiss a box)
+// reached the window after the box.
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -10,8 +15,14 @@
 namespace {
 
 constexpr int kExitStepFailed = 2;
+constexpr int kExitAfterBox = 3;
+constexpr int kExitBoxKeyArrived = 4;
 
-LONG g_active = 0;  // wParam of the latest WM_ACTIVATEAPP
+LONG g_active = 0;             // wParam of the latest WM_ACTIVATEAPP
+bool g_afterBox = false;       // the message box has been shown and dismissed
+bool g_boxKeyArrived = false;  // a dismissing key's message came after the box
+
+bool DismissesBox(WPARAM key) { return key == VK_RETURN || key == VK_SPACE || key == VK_ESCAPE; }
 
 LRESULT CALLBACK PatternWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -25,7 +36,22 @@ LRESULT CALLBACK PatternWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
       SetCursor(nullptr);
       return 1;
     case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) PostMessageA(window, WM_CLOSE, 0, 0);
+    case WM_KEYUP:
+      if (g_afterBox) {
+        g_boxKeyArrived = g_boxKeyArrived || DismissesBox(wParam);
+        if (message == WM_KEYDOWN && wParam == 'Q') {
+          PostQuitMessage(g_boxKeyArrived ? kExitBoxKeyArrived : kExitAfterBox);
+        }
+      } else if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+      } else if (message == WM_KEYDOWN && wParam == 'B') {
+        MessageBoxA(window, "Pattern box\n", "Box", MB_OK);
+        g_afterBox = true;
+      }
+      break;
+    case WM_CHAR:
+      g_boxKeyArrived =
+          g_boxKeyArrived || (g_afterBox && (wParam == '\r' || wParam == ' ' || wParam == 0x1B));
       break;
     default:
       break;

@@ -1,26 +1,45 @@
 #!/usr/bin/env bash
 # The soak: runs the program for FRAMES frames with faults at moments drawn from SEED, then
 # the same frames without faults, and checks that the frames after the last fault are the
-# same in both runs and that resident memory at the last frame equals that after frame 1000.
+# same in both runs and that resident memory at the last frame has not grown past that
+# after frame 1000 by more than the allocator's page noise.
 #
 #   tests/soak/soak.sh DRIVER [FRAMES] [SEED]
 #
 # DRIVER: a built soak_driver (use a release build for the full soak:
 #   cmake --preset release -B build/g-release && cmake --build build/g-release --target soak_driver
 #   tests/soak/soak.sh build/g-release/bin/soak_driver 1000000).
-# FRAMES defaults to 1000000; SEED to one drawn now (printed, so a failure can be replayed).
+# FRAMES defaults to 1000000. SEED defaults to $SOAK_SEED, else to $SOAK_DEFAULT_SEED (ctest
+# sets that, so that its runs are the same each time), else to one drawn now; it is printed,
+# so that any run can be replayed.
 # SOAK_MEMORY=report only reports the memory figures: a sanitizer's runtime keeps books of
 # its own that grow now and then.
 set -euo pipefail
 driver=${1:?usage: tests/soak/soak.sh DRIVER [FRAMES] [SEED]}
 frames=${2:-1000000}
-seed=${3:-${SOAK_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}}
+if [ -n "${3:-}" ]; then
+  seed=$3 seed_from="given"
+elif [ -n "${SOAK_SEED:-}" ]; then
+  seed=$SOAK_SEED seed_from="from SOAK_SEED"
+elif [ -n "${SOAK_DEFAULT_SEED:-}" ]; then
+  seed=$SOAK_DEFAULT_SEED seed_from="the fixed one; SOAK_SEED=N tries another"
+else
+  seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ') seed_from="drawn now"
+fi
+# Resident memory may end this many pages above its figure after frame 1000 without a
+# failure. The heap's top moves by a page or two as the allocator grows and trims it, and
+# code first run after frame 1000 (a kind of fault not drawn before) is paged in then. A
+# leak of even 16 bytes a frame grows by some 75 pages over the 19,000 frames of the short
+# soak, and by far more over a long one.
+slack_pages=16
+page_kib=$(($(getconf PAGESIZE) / 1024))
+slack_kib=$((slack_pages * page_kib))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 value() { sed -n "s/^$1=//p" "$2"; }
 
-echo "soak: $frames frames, seed $seed"
+echo "soak: $frames frames, seed $seed ($seed_from)"
 start=$(date +%s)
 if ! "$driver" --frames "$frames" --seed "$seed" >"$work/faults.txt"; then
   cat "$work/faults.txt"
@@ -55,13 +74,17 @@ if [ "$(value digest "$work/faults.txt")" != "$(value digest "$work/clean.txt")"
 fi
 warm=$(value rss_after_1000_frames_kib "$work/faults.txt")
 last=$(value rss_end_kib "$work/faults.txt")
-if [ "$warm" != "$last" ] && [ "${SOAK_MEMORY:-check}" = report ]; then
-  echo "soak: resident memory $warm KiB after 1000 frames, $last KiB at the end (reported only)"
-elif [ "$warm" != "$last" ]; then
-  echo "soak: FAILED: resident memory $warm KiB after 1000 frames, $last KiB at the end (seed $seed)" >&2
+memory="resident memory $warm KiB after 1000 frames, $last KiB at the end"
+if [ -z "$warm" ] || [ -z "$last" ] || [ "$warm" -lt 0 ] || [ "$last" -lt 0 ]; then
+  echo "soak: FAILED: resident memory could not be read ($memory)" >&2
+  status=1
+elif [ "${SOAK_MEMORY:-check}" = report ]; then
+  memory="$memory (reported only)"
+elif [ $((last - warm)) -gt "$slack_kib" ]; then
+  echo "soak: FAILED: $memory, more than $slack_pages pages ($slack_kib KiB) of growth (seed $seed)" >&2
   status=1
 fi
 if [ "$status" -eq 0 ]; then
-  echo "soak: passed: frames $from to $frames as without faults, memory $warm KiB after 1000 frames and $last KiB at the end"
+  echo "soak: passed: frames $from to $frames as without faults, $memory"
 fi
 exit "$status"

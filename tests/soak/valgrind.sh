@@ -4,11 +4,12 @@
 #
 #   tests/soak/valgrind.sh DRIVER [FRAMES] [SEED]
 #
-# DRIVER: a soak_driver built without sanitizers (the release preset).
+# DRIVER: a soak_driver built without sanitizers (the release preset). SEED defaults to
+# $SOAK_SEED, else to $SOAK_DEFAULT_SEED (set by ctest), else to one drawn now; printed.
 set -euo pipefail
 driver=${1:?usage: tests/soak/valgrind.sh DRIVER [FRAMES] [SEED]}
 frames=${2:-10000}
-seed=${3:-${SOAK_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}}
+seed=${3:-${SOAK_SEED:-${SOAK_DEFAULT_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}}}
 command -v valgrind >/dev/null || { echo "valgrind.sh: valgrind is not installed" >&2; exit 1; }
 log=$(mktemp)
 out=$(mktemp)

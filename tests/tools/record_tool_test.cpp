@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/pcx.h"
 #include "png/pngio.h"
 #include "tests/app/run_helpers.h"
 
@@ -21,11 +22,10 @@ struct ToolRun {
   std::string errors;  // what it wrote on standard error
 };
 
-// Runs the tool with `arguments` (already quoted for the shell).
-ToolRun RunTool(const std::string& arguments) {
+// Runs the tool (the one built, or `tool`) with `arguments` (already quoted for the shell).
+ToolRun RunTool(const std::string& arguments, const std::string& tool = FFX_RECORD_TOOL) {
   const std::string errors = testrun::FreshFolder("stderr") + "/record-stderr.txt";
-  const std::string command =
-      std::string(FFX_RECORD_TOOL) + " " + arguments + " 2>" + errors + " >/dev/null";
+  const std::string command = tool + " " + arguments + " 2>" + errors + " >/dev/null";
   ToolRun run;
   const int status = std::system(command.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -54,10 +54,12 @@ std::vector<std::uint32_t> ReadFrame(const std::string& path) {
   return pixels;
 }
 
-// The composition in this process, to compare the tool's frames with.
-std::vector<std::vector<std::uint32_t>> Composition(int frames) {
+// The composition of the pictures in `folder` in this process, to compare the tool's
+// frames with.
+std::vector<std::vector<std::uint32_t>> Composition(int frames,
+                                                    const std::string& folder = testrun::Assets()) {
   const fs::path here = fs::current_path();
-  fs::current_path(testrun::Assets());
+  fs::current_path(folder);
   EXPECT_EQ(FFX_Init(), 1);
   fs::current_path(here);
   return testrun::Composition(frames);
@@ -126,6 +128,49 @@ TEST(RecordTool, StartupFailureGivesTheProgramsBoxAndCode) {
       RunTool("--frames 3 --out " + testrun::FreshFolder("unused") + " --pictures " + empty);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.errors.find("ERROR: FFX_Init"), std::string::npos) << run.errors;
+}
+
+// The tool as an installation has it: a copy in PREFIX/bin, away from the build tree.
+std::string InstalledCopy(const std::string& prefix) {
+  const fs::path bin = fs::path(prefix) / "bin";
+  fs::create_directories(bin);
+  const fs::path tool = bin / "ffxdemo-record";
+  fs::copy_file(FFX_RECORD_TOOL, tool);
+  return tool.string();
+}
+
+TEST(RecordToolInstalled, RunsOnThePicturesInstalledBesideIt) {
+  if (SCREEN_BPP != 32) GTEST_SKIP() << "compares with the composition";
+  const std::string prefix = testrun::FreshFolder("prefix");
+  const std::string tool = InstalledCopy(prefix);
+  // The installed pictures: ours, but for a background of one colour that no frame of the
+  // project's own pictures shows all over.
+  const fs::path pictures = (fs::path(prefix) / "bin" / FFX_PICTURES_FROM_BIN).lexically_normal();
+  fs::create_directories(pictures);
+  for (const char* name : {"pista1.pcx", "pista2.pcx", "pista3.pcx"}) {
+    fs::copy_file(fs::path(testrun::Assets()) / name, pictures / name);
+  }
+  const std::vector<std::uint32_t> background(testrun::kPixels, 0x00336699);
+  ASSERT_EQ(
+      PCX_SaveRgb((pictures / "fondo.pcx").c_str(), background.data(), SCREEN_WIDTH, SCREEN_HEIGHT),
+      1);
+
+  const std::string out = testrun::FreshFolder("frames");
+  const ToolRun run = RunTool("--frames 2 --out " + out, tool);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto frame = ReadFrame(out + "/frame-000002.png");
+  EXPECT_EQ(testrun::FirstDifference(frame, Composition(2, pictures.string())[1]), "");
+  EXPECT_EQ(frame[0], background[0]) << "the corner shows the installed background";
+}
+
+// Were the build tree its fallback, a tool installed without pictures would still run.
+TEST(RecordToolInstalled, WithoutInstalledPicturesRefusesAndAsksForThem) {
+  const std::string prefix = testrun::FreshFolder("bare");
+  const ToolRun run =
+      RunTool("--frames 1 --out " + testrun::FreshFolder("unused"), InstalledCopy(prefix));
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.errors.find("no installed pictures in " + prefix), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("--pictures DIR"), std::string::npos) << run.errors;
 }
 
 }  // namespace
