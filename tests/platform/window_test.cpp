@@ -42,13 +42,18 @@ TEST_F(WindowTest, FaultsMakeRegistrationAndCreationFail) {
 }
 
 TEST_F(WindowTest, CreationSendsNcCreateThenCreateAndHidesTheWindowUntilShown) {
+  // The creation record lives only while WM_CREATE is handled, so it is read there.
+  int createdWidth = -1;
+  fixture::answer = [&createdWidth](HWND, UINT m, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (m == WM_CREATE) createdWidth = reinterpret_cast<const CREATESTRUCTA*>(lParam)->cx;
+    return std::nullopt;
+  };
   const HWND window = fixture::MakeWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen[0].message, static_cast<UINT>(WM_NCCREATE));
   EXPECT_EQ(seen[1].message, static_cast<UINT>(WM_CREATE));
-  const auto* create = reinterpret_cast<const CREATESTRUCTA*>(seen[1].lParam);
-  EXPECT_EQ(create->cx, headless::kDefaultDesktopWidth);
+  EXPECT_EQ(createdWidth, headless::kDefaultDesktopWidth);
   EXPECT_EQ(CountSeen(WM_ACTIVATEAPP), 0) << "not active before it is shown";
   EXPECT_TRUE(headless::WindowOpen());
   EXPECT_EQ(plat::MainWindow(), window);
