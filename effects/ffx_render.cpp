@@ -3,13 +3,16 @@
 // A frame is the background (black is see-through), nine bands of track pictures, a wave of
 // blue pixels and an in-place smoothing pass around the wave. The work is laid out so that a
 // frame costs little more than moving its bytes:
-// - the background is laid only where the bands do not cover it, as a branch-free select;
+// - the background is laid only where the bands do not cover it, 16 pixels at a time: a
+//   group without black is copied, an all-black one is skipped, only a mixed one is blended;
+// - band rows are copied with vector stores aligned to the frame buffer (the compiler's own
+//   inline copy of a fixed size is a string instruction, slow on some processors);
 // - the rows of the wave are kept from frame to frame: each frame needs one new sine;
-// - the smoothing pass takes everything that does not depend on the pixel to the left off the
-//   chain of left neighbours, and steps that chain four pixels at a time (SmoothRowSmallSse2);
-//   that needs pixels below 2^24, so the pass first looks at what it will read, and any other
-//   content takes the plain pass;
-// - the bands are copied between the rows of the pass, beside its arithmetic.
+// - the smoothing pass runs four rows at once, each a block of four pixels behind the row
+//   above, so that the row above hands down its results in registers and the four chains of
+//   left neighbours overlap (SmoothFourRowsSse2); that needs pixels below 2^24, so the pass
+//   first looks at what it will read, and any other content takes the plain pass;
+// - the bands are copied between the groups of rows of the pass, beside its arithmetic.
 // The vector paths are chosen at run time and give the same frames as the plain one.
 #include <cmath>
 #include <cstdint>
@@ -118,8 +121,9 @@ void DrawWave(std::uint32_t* frameBuffer, std::int32_t c) {
   }
 }
 
-// ---- Background ---------------------------------------------------------------------------
+// ---- Background and bands ----------------------------------------------------------------
 
+// The background over a stretch of count pixels: dst keeps its pixel where src is 0.
 void OverlayPlain(std::uint32_t* dst, const std::uint32_t* src, int count) {
   for (int k = 0; k < count; ++k) {
     if (src[k] != 0) dst[k] = src[k];
@@ -127,8 +131,7 @@ void OverlayPlain(std::uint32_t* dst, const std::uint32_t* src, int count) {
 }
 
 #if FFX_RENDER_SSE2
-constexpr int kPrefetchAhead = FFX_PREFETCH_AHEAD;
-constexpr int kLinePixels = FFX_LINE_PIXELS;
+constexpr int kGroupPixels = FFX_GROUP_PIXELS;
 
 inline __m128i Load(const std::uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -136,23 +139,59 @@ inline __m128i Load(const std::uint32_t* p) {
 inline void Store(std::uint32_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
-
-// dst keeps its pixels where src is 0 and takes src's elsewhere, four pixels at a time.
-inline void Select(std::uint32_t* dst, const std::uint32_t* src) {
-  const __m128i s = Load(src);
-  const __m128i seeThrough = _mm_cmpeq_epi32(s, _mm_setzero_si128());
-  Store(dst, _mm_or_si128(s, _mm_and_si128(seeThrough, Load(dst))));
+inline void StoreAligned(std::uint32_t* p, __m128i v) {
+  _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// Four pixels of src over dst, see-through where src is 0. The frame buffer is read as well
+// as written, so this is kept for groups that mix black and colour.
+inline void Blend(std::uint32_t* dst, const std::uint32_t* src, __m128i seeThrough) {
+  Store(dst, _mm_or_si128(Load(src), _mm_and_si128(seeThrough, Load(dst))));
+}
+
+// Every picture has large areas of one kind, so most groups of 16 are either copied whole or
+// left alone, and neither reads the frame buffer.
 void OverlaySse2(std::uint32_t* dst, const std::uint32_t* src, int count) {
+  const __m128i zero = _mm_setzero_si128();
   int k = 0;
-  for (; k + kLinePixels + kPrefetchAhead <= count; k += kLinePixels) {
-    _mm_prefetch(reinterpret_cast<const char*>(src + k + kPrefetchAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(dst + k + kPrefetchAhead), _MM_HINT_T0);
-    for (int q = 0; q < kLinePixels; q += 4) Select(dst + k + q, src + k + q);
+  for (; k + kGroupPixels <= count; k += kGroupPixels) {
+    const __m128i s0 = Load(src + k), s1 = Load(src + k + 4);
+    const __m128i s2 = Load(src + k + 8), s3 = Load(src + k + 12);
+    const __m128i z0 = _mm_cmpeq_epi32(s0, zero), z1 = _mm_cmpeq_epi32(s1, zero);
+    const __m128i z2 = _mm_cmpeq_epi32(s2, zero), z3 = _mm_cmpeq_epi32(s3, zero);
+    const __m128i anySeeThrough = _mm_or_si128(_mm_or_si128(z0, z1), _mm_or_si128(z2, z3));
+    if (_mm_movemask_epi8(anySeeThrough) == 0) {
+      Store(dst + k, s0);
+      Store(dst + k + 4, s1);
+      Store(dst + k + 8, s2);
+      Store(dst + k + 12, s3);
+      continue;
+    }
+    const __m128i allSeeThrough = _mm_and_si128(_mm_and_si128(z0, z1), _mm_and_si128(z2, z3));
+    if (_mm_movemask_epi8(allSeeThrough) == 0xFFFF) continue;
+    Blend(dst + k, src + k, z0);
+    Blend(dst + k + 4, src + k + 4, z1);
+    Blend(dst + k + 8, src + k + 8, z2);
+    Blend(dst + k + 12, src + k + 12, z3);
   }
-  for (; k + 4 <= count; k += 4) Select(dst + k, src + k);
+  for (; k + 4 <= count; k += 4) Blend(dst + k, src + k, _mm_cmpeq_epi32(Load(src + k), zero));
   OverlayPlain(dst + k, src + k, count - k);
+}
+
+// Copies count pixels; the stores are aligned to 16 bytes once the first pixels are done.
+void CopySse2(std::uint32_t* dst, const std::uint32_t* src, int count) {
+  int k = 0;
+  for (; k < count && (reinterpret_cast<std::uintptr_t>(dst + k) & 15) != 0; ++k) dst[k] = src[k];
+  for (; k + kGroupPixels <= count; k += kGroupPixels) {
+    const __m128i s0 = Load(src + k), s1 = Load(src + k + 4);
+    const __m128i s2 = Load(src + k + 8), s3 = Load(src + k + 12);
+    StoreAligned(dst + k, s0);
+    StoreAligned(dst + k + 4, s1);
+    StoreAligned(dst + k + 8, s2);
+    StoreAligned(dst + k + 12, s3);
+  }
+  for (; k + 4 <= count; k += 4) StoreAligned(dst + k, Load(src + k));
+  for (; k < count; ++k) dst[k] = src[k];
 }
 #endif
 
@@ -173,20 +212,47 @@ void Overlay(std::uint32_t* dst, const std::uint32_t* src, int count) {
   }
 }
 
-// ---- Bands --------------------------------------------------------------------------------
+void Copy(std::uint32_t* dst, const std::uint32_t* src, int count) {
+  switch (renderPath) {
+#if FFX_RENDER_AVX2
+    case FFX_PATH_AVX2:
+      FFX_CopyAvx2(dst, src, count);
+      return;
+#endif
+#if FFX_RENDER_SSE2
+    case FFX_PATH_SSE2:
+      CopySse2(dst, src, count);
+      return;
+#endif
+    default:
+      std::memcpy(dst, src, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+  }
+}
 
-// Lays band row k (0-107, from row 120 down) and the background after it: the row's right
-// margin with the next row's left margin, which follow each other in memory, or after the
-// last band row its right margin and every row below the bands. The bands hide the
-// background completely, so it is never laid under them.
-void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
-  const std::uint32_t* picture = tiles[BandPicture(c, k / kBandRows)];
-  const int start = (kBandTop + k) * kWidth + kBandLeft;
-  std::memcpy(frameBuffer + start, picture + (k % kBandRows) * kBandWidth,
-              kBandWidth * sizeof(std::uint32_t));
-  const int margin = start + kBandWidth;
+// The background above the bands, and the left margin of the first band row.
+void LayBackgroundAbove(std::uint32_t* frameBuffer) {
+  Overlay(frameBuffer, background, kBandTop * kWidth + kBandLeft);
+}
+
+// The background after band row k (0-107, from row 120 down): the row's right margin with the
+// next row's left margin, which follow each other in memory, or after the last band row its
+// right margin and every row below the bands. The bands hide the background completely, so it
+// is never laid under them.
+void LayBackgroundAfter(std::uint32_t* frameBuffer, int k) {
+  const int margin = (kBandTop + k) * kWidth + kBandLeft + kBandWidth;
   const int count = k == kBandCount * kBandRows - 1 ? kFramePixels - margin : kMarginPixels;
   Overlay(frameBuffer + margin, background + margin, count);
+}
+
+void CopyBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
+  const std::uint32_t* picture = tiles[BandPicture(c, k / kBandRows)];
+  Copy(frameBuffer + (kBandTop + k) * kWidth + kBandLeft, picture + (k % kBandRows) * kBandWidth,
+       kBandWidth);
+}
+
+void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
+  CopyBandRow(frameBuffer, c, k);
+  LayBackgroundAfter(frameBuffer, k);
 }
 
 // ---- Smoothing pass -----------------------------------------------------------------------
@@ -196,6 +262,10 @@ constexpr int kReadTop = kSmoothTop - 1;
 constexpr int kReadBottom = kSmoothBottom;  // last row read
 constexpr int kReadLeft = kSmoothLeft - 1;
 constexpr int kReadWidth = kSmoothRight - kReadLeft + 1;
+// The fast pass goes down four rows at a time, along each in blocks of four pixels.
+constexpr int kGroupRows = 4;
+constexpr int kBlocks = FFX_SMOOTH_WIDTH / 4;
+static_assert(FFX_SMOOTH_HEIGHT % kGroupRows == 0 && FFX_SMOOTH_WIDTH % 4 == 0);
 
 #if FFX_RENDER_SSE2
 bool SmoothingInputsSmallSse2(const std::uint32_t* frameBuffer) {
@@ -210,8 +280,8 @@ bool SmoothingInputsSmallSse2(const std::uint32_t* frameBuffer) {
 }
 #endif
 
-// True when the path has fast smoothing kernels and every pixel that the pass reads is below
-// 2^24, as they need. The plain path always takes the pass that is right for any content.
+// True when the path has the fast smoothing kernel and every pixel that the pass reads is
+// below 2^24, as it needs. The plain path always takes the pass that is right for any content.
 bool FastSmoothingApplies(const std::uint32_t* frameBuffer) {
   switch (renderPath) {
 #if FFX_RENDER_AVX2
@@ -243,53 +313,71 @@ void SmoothRowExact(std::uint32_t* frameBuffer, int r) {
 }
 
 #if FFX_RENDER_SSE2
-// The same row for pixels below 2^24 (no sum overflows, every value stays below 2^24).
+// One block of four pixels of the pass, at p, for pixels below 2^24 (no sum overflows, every
+// value stays below 2^24). `up` is the smoothed block above; lane 3 of `left` is the smoothed
+// pixel to the left. Returns the block as stored.
 //
-// Along a row, out[x] = (A[x] + out[x - 1]) >> 2 with A = up + right + down, which does not
-// depend on the chain and is computed four columns at a time. Since a quotient of a quotient
-// by four is the quotient by sixteen of the combined sum, four steps from o = out[x0 - 1] give
-//   out[x0 + j] = (A[x0] + 4 A[x0+1] + ... + 4^j A[x0+j] + o) >> (2j + 2).
+// Along a row, out[x] = (A[x] + out[x - 1]) >> 2 with A = up + right + down. Since a quotient
+// of a quotient by four is the quotient by sixteen of the combined sum, with o the pixel to
+// the left,
+//   out[x0 + j] = (A[x0] + o + 4 A[x0+1] + ... + 4^j A[x0+j]) >> (2j + 2).
 // Scaled by 4^(3-j), every lane shares the shift by eight:
-//   out[x0 + j] = (U[j] + 4^(3-j) o) >> 8,  U[j] = 64 A[x0+j] + 16 A[x0+j-1] + ...,
-// and the chain itself moves on four pixels per add and shift: o' = (U[3] + o) >> 8. With
-// every pixel below 2^24, U[j] + 4^(3-j) o stays below 256 * 2^24: 32 unsigned bits hold it.
-void SmoothRowSmallSse2(std::uint32_t* frameBuffer, int r) {
-  const __m128i scaleEven = _mm_setr_epi32(64, 0, 4, 0);
-  const __m128i scaleOdd = _mm_setr_epi32(16, 0, 1, 0);
-  std::uint32_t* row = frameBuffer + r * kWidth;
-  __m128i left = _mm_set1_epi32(static_cast<int>(row[kSmoothLeft - 1]));
-  for (int x = kSmoothLeft; x < kSmoothRight; x += 4) {
-    const __m128i a = _mm_add_epi32(_mm_add_epi32(Load(row + x - kWidth), Load(row + x + 1)),
-                                    Load(row + x + kWidth));
-    const __m128i v = _mm_add_epi32(_mm_slli_epi32(a, 2), _mm_slli_si128(a, 4));
-    const __m128i u = _mm_add_epi32(_mm_slli_epi32(v, 4), _mm_slli_si128(v, 8));
-    // 4^(3-j) o in lane j: lanes 0 and 2 from one product, 1 and 3 from the other.
-    const __m128i even = _mm_mul_epu32(left, scaleEven);
-    const __m128i odd = _mm_slli_epi64(_mm_mul_epu32(left, scaleOdd), 32);
-    Store(row + x, _mm_srli_epi32(_mm_add_epi32(u, _mm_or_si128(even, odd)), 8));
-    left = _mm_srli_epi32(_mm_add_epi32(_mm_shuffle_epi32(u, 0xFF), left), 8);
+//   out[x0 + j] = U[j] >> 8,  U[j] = 4^(3-j) (A[x0] + o) + 4^(4-j) A[x0+1] + ... + 64 A[x0+j],
+// which two shift-and-add steps give from A with o added to its first lane. Below 2^24 every
+// U[j] stays below 256 * 2^24: 32 unsigned bits hold it.
+inline __m128i SmoothBlockSse2(std::uint32_t* p, __m128i up, __m128i left) {
+  __m128i a = _mm_add_epi32(_mm_add_epi32(up, Load(p + 1)), Load(p + kWidth));
+  a = _mm_add_epi32(a, _mm_srli_si128(left, 12));
+  const __m128i v = _mm_add_epi32(_mm_slli_epi32(a, 2), _mm_slli_si128(a, 4));
+  const __m128i u = _mm_add_epi32(_mm_slli_epi32(v, 4), _mm_slli_si128(v, 8));
+  const __m128i out = _mm_srli_epi32(u, 8);
+  Store(p, out);
+  return out;
+}
+
+// Rows r to r + 3 of the pass, for a frame buffer of which SmoothingInputsSmallSse2 said true.
+// Each row runs one block behind the row above: at step t row i smooths its block t - i, whose
+// upper neighbours the row above finished in the step before. The four chains of left
+// neighbours are independent of each other, so they overlap instead of waiting in turn.
+void SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
+  std::uint32_t* first = frameBuffer + r * kWidth + kSmoothLeft;
+  __m128i last[kGroupRows];  // the latest block of each row; first the pixel left of the row
+  for (int i = 0; i < kGroupRows; ++i) {
+    last[i] = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(first[i * kWidth - 1])), 12);
+  }
+  // Row i's block t - i; the rows go from the bottom up, so last[i - 1] is still the block the
+  // row above smoothed in the step before.
+  const auto step = [&](int i, int t) {
+    std::uint32_t* p = first + i * kWidth + 4 * (t - i);
+    const __m128i up = i == 0 ? Load(p - kWidth) : last[i - 1];
+    last[i] = SmoothBlockSse2(p, up, last[i]);
+  };
+  for (int t = 0; t < kGroupRows - 1; ++t) {
+    for (int i = t; i >= 0; --i) step(i, t);
+  }
+  for (int t = kGroupRows - 1; t < kBlocks; ++t) {
+    step(3, t);
+    step(2, t);
+    step(1, t);
+    step(0, t);
+  }
+  for (int t = kBlocks; t < kBlocks + kGroupRows - 1; ++t) {
+    for (int i = kGroupRows - 1; i > t - kBlocks; --i) step(i, t);
   }
 }
 #endif
 
-void SmoothRow(std::uint32_t* frameBuffer, int r, bool fast) {
-  if (fast) {
-    switch (renderPath) {
-#if FFX_RENDER_AVX2
-      case FFX_PATH_AVX2:
-        FFX_SmoothRowSmallAvx2(frameBuffer, r);
-        return;
-#endif
+// Rows r to r + 3 of the pass.
+void SmoothFourRows(std::uint32_t* frameBuffer, int r, bool fast) {
 #if FFX_RENDER_SSE2
-      case FFX_PATH_SSE2:
-        SmoothRowSmallSse2(frameBuffer, r);
-        return;
-#endif
-      default:
-        break;
-    }
+  if (fast) {
+    SmoothFourRowsSse2(frameBuffer, r);
+    return;
   }
-  SmoothRowExact(frameBuffer, r);
+#else
+  static_cast<void>(fast);
+#endif
+  for (int i = 0; i < kGroupRows; ++i) SmoothRowExact(frameBuffer, r + i);
 }
 
 int BestRenderPath() {
@@ -302,22 +390,51 @@ int BestRenderPath() {
 }  // namespace
 
 // The layers go down in their order wherever they meet; the bands, which meet nothing that
-// the wave or the smoothing pass touch, are laid between the rows of the pass, so that their
-// copying runs beside the pass's arithmetic.
+// the wave or the smoothing pass touch, are laid between the groups of rows of the pass, so
+// that their copying runs beside the pass's arithmetic.
 void FFX_Render(std::uint32_t* frameBuffer) {
   const std::int32_t c = frameCounter;
   if (renderPath < 0) renderPath = BestRenderPath();
-  // The background above the bands, and the left margin of the first band row.
-  Overlay(frameBuffer, background, kBandTop * kWidth + kBandLeft);
+  LayBackgroundAbove(frameBuffer);
   DrawWave(frameBuffer, c);
   const bool fast = FastSmoothingApplies(frameBuffer);
+  constexpr int kBandRowsTotal = kBandCount * kBandRows;
+  constexpr int kGroups = FFX_SMOOTH_HEIGHT / kGroupRows;
   int bandRow = 0;
-  for (int r = kSmoothTop; r < kSmoothBottom; ++r) {
-    SmoothRow(frameBuffer, r, fast);
-    LayBandRow(frameBuffer, c, bandRow++);
+  for (int g = 0; g < kGroups; ++g) {
+    SmoothFourRows(frameBuffer, kSmoothTop + g * kGroupRows, fast);
+    for (const int end = (g + 1) * kBandRowsTotal / kGroups; bandRow < end; ++bandRow) {
+      LayBandRow(frameBuffer, c, bandRow);
+    }
   }
-  while (bandRow < kBandCount * kBandRows) LayBandRow(frameBuffer, c, bandRow++);
   frameCounter = CounterAdd(c, 1);
+}
+
+void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer) {
+  const std::int32_t c = frameCounter;
+  if (renderPath < 0) renderPath = BestRenderPath();
+  constexpr int kBandRowsTotal = kBandCount * kBandRows;
+  switch (layer) {
+    case FFX_LAYER_BACKGROUND:
+      LayBackgroundAbove(frameBuffer);
+      for (int k = 0; k < kBandRowsTotal; ++k) LayBackgroundAfter(frameBuffer, k);
+      return;
+    case FFX_LAYER_BANDS:
+      for (int k = 0; k < kBandRowsTotal; ++k) CopyBandRow(frameBuffer, c, k);
+      return;
+    case FFX_LAYER_WAVE:
+      DrawWave(frameBuffer, c);
+      return;
+    case FFX_LAYER_SMOOTHING: {
+      const bool fast = FastSmoothingApplies(frameBuffer);
+      for (int r = kSmoothTop; r < kSmoothBottom; r += kGroupRows) {
+        SmoothFourRows(frameBuffer, r, fast);
+      }
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 std::int32_t FFX_GetFrameCounter() { return frameCounter; }
