@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t kFrameBytes = sizeof(std::uint32_t) * FFX_FRAME_WIDTH * FFX_FRAME_HEIGHT;
 constexpr int kWarmUpFrames = 200;  // past the first frames, into the steady haze
 const char* const kPathNames[FFX_PATH_COUNT] = {"plain", "sse2", "avx2"};
-const char* const kLayerNames[FFX_LAYER_COUNT] = {"background", "bands", "wave", "smoothing"};
+const char* const kLayerNames[FFX_LAYER_COUNT] = {"background above bands", "bands", "wave",
+                                                   "smoothing"};
 
 // A frame buffer as the program allocates it: from the heap, every byte zero.
 std::uint32_t* NewFrameBuffer() {

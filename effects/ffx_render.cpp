@@ -123,16 +123,40 @@ void DrawWave(std::uint32_t* frameBuffer, std::int32_t c) {
 
 // ---- Background and bands ----------------------------------------------------------------
 
-// The background over a stretch of count pixels: dst keeps its pixel where src is 0.
-void OverlayPlain(std::uint32_t* dst, const std::uint32_t* src, int count) {
-  for (int k = 0; k < count; ++k) {
-    if (src[k] != 0) dst[k] = src[k];
+constexpr int kGroupPixels = FFX_GROUP_PIXELS;
+constexpr int kGroups = kFramePixels / kGroupPixels;
+
+// What the vector paths know of the background: the kind (FFX_GROUP_*) of each group of 16
+// pixels, group g being pixels 16 g to 16 g + 15. It is learnt on the first frame that uses a
+// background and kept, as the image set does not change while frames are composed: FFX_Init
+// makes a new one, at an address of its own, and whoever changes one in place tells the
+// composition through FFX_ForgetBackground.
+std::uint8_t backgroundGroups[kGroups];
+const std::uint32_t* groupsOf = nullptr;  // the background they describe; null for none
+
+void LearnBackground() {
+  if (groupsOf == background) return;
+  for (int g = 0; g < kGroups; ++g) {
+    int seeThrough = 0;
+    for (int k = g * kGroupPixels; k < (g + 1) * kGroupPixels; ++k) {
+      seeThrough += background[k] == 0 ? 1 : 0;
+    }
+    backgroundGroups[g] = static_cast<std::uint8_t>(seeThrough == kGroupPixels ? FFX_GROUP_SEE_THROUGH
+                                                    : seeThrough == 0          ? FFX_GROUP_OPAQUE
+                                                                               : FFX_GROUP_MIXED);
+  }
+  groupsOf = background;
+}
+
+// The background over pixels first to first + count - 1: a pixel keeps its value where the
+// background is 0.
+void OverlayPlain(std::uint32_t* frameBuffer, int first, int count) {
+  for (int k = first; k < first + count; ++k) {
+    if (background[k] != 0) frameBuffer[k] = background[k];
   }
 }
 
 #if FFX_RENDER_SSE2
-constexpr int kGroupPixels = FFX_GROUP_PIXELS;
-
 inline __m128i Load(const std::uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -143,116 +167,132 @@ inline void StoreAligned(std::uint32_t* p, __m128i v) {
   _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-// Four pixels of src over dst, see-through where src is 0. The frame buffer is read as well
-// as written, so this is kept for groups that mix black and colour.
-inline void Blend(std::uint32_t* dst, const std::uint32_t* src, __m128i seeThrough) {
-  Store(dst, _mm_or_si128(Load(src), _mm_and_si128(seeThrough, Load(dst))));
-}
-
-// Every picture has large areas of one kind, so most groups of 16 are either copied whole or
-// left alone, and neither reads the frame buffer.
-void OverlaySse2(std::uint32_t* dst, const std::uint32_t* src, int count) {
+// Pixels first to first + count - 1 of the background, each looked at: the frame buffer is
+// read as well as written.
+void BlendSse2(std::uint32_t* frameBuffer, int first, int count) {
   const __m128i zero = _mm_setzero_si128();
-  int k = 0;
-  for (; k + kGroupPixels <= count; k += kGroupPixels) {
-    const __m128i s0 = Load(src + k), s1 = Load(src + k + 4);
-    const __m128i s2 = Load(src + k + 8), s3 = Load(src + k + 12);
-    const __m128i z0 = _mm_cmpeq_epi32(s0, zero), z1 = _mm_cmpeq_epi32(s1, zero);
-    const __m128i z2 = _mm_cmpeq_epi32(s2, zero), z3 = _mm_cmpeq_epi32(s3, zero);
-    const __m128i anySeeThrough = _mm_or_si128(_mm_or_si128(z0, z1), _mm_or_si128(z2, z3));
-    if (_mm_movemask_epi8(anySeeThrough) == 0) {
-      Store(dst + k, s0);
-      Store(dst + k + 4, s1);
-      Store(dst + k + 8, s2);
-      Store(dst + k + 12, s3);
-      continue;
+  int k = first;
+  for (; k + 4 <= first + count; k += 4) {
+    const __m128i s = Load(background + k);
+    const __m128i seeThrough = _mm_cmpeq_epi32(s, zero);
+    Store(frameBuffer + k, _mm_or_si128(s, _mm_and_si128(seeThrough, Load(frameBuffer + k))));
+  }
+  OverlayPlain(frameBuffer, k, first + count - k);
+}
+
+// The same, by whole groups where it can: an opaque group is copied and a see-through one
+// left alone, neither looking at its pixels; only a mixed group is blended.
+void OverlaySse2(std::uint32_t* frameBuffer, int first, int count) {
+  const int end = first + count;
+  int k = (first + kGroupPixels - 1) / kGroupPixels * kGroupPixels;
+  if (k + kGroupPixels > end) {
+    BlendSse2(frameBuffer, first, count);
+    return;
+  }
+  BlendSse2(frameBuffer, first, k - first);
+  for (; k + kGroupPixels <= end; k += kGroupPixels) {
+    switch (backgroundGroups[k / kGroupPixels]) {
+      case FFX_GROUP_OPAQUE: {
+        const __m128i s0 = Load(background + k), s1 = Load(background + k + 4);
+        const __m128i s2 = Load(background + k + 8), s3 = Load(background + k + 12);
+        Store(frameBuffer + k, s0);
+        Store(frameBuffer + k + 4, s1);
+        Store(frameBuffer + k + 8, s2);
+        Store(frameBuffer + k + 12, s3);
+        break;
+      }
+      case FFX_GROUP_MIXED:
+        BlendSse2(frameBuffer, k, kGroupPixels);
+        break;
+      default:
+        break;
     }
-    const __m128i allSeeThrough = _mm_and_si128(_mm_and_si128(z0, z1), _mm_and_si128(z2, z3));
-    if (_mm_movemask_epi8(allSeeThrough) == 0xFFFF) continue;
-    Blend(dst + k, src + k, z0);
-    Blend(dst + k + 4, src + k + 4, z1);
-    Blend(dst + k + 8, src + k + 8, z2);
-    Blend(dst + k + 12, src + k + 12, z3);
   }
-  for (; k + 4 <= count; k += 4) Blend(dst + k, src + k, _mm_cmpeq_epi32(Load(src + k), zero));
-  OverlayPlain(dst + k, src + k, count - k);
+  BlendSse2(frameBuffer, k, end - k);
 }
 
-// Copies count pixels; the stores are aligned to 16 bytes once the first pixels are done.
-void CopySse2(std::uint32_t* dst, const std::uint32_t* src, int count) {
-  int k = 0;
-  for (; k < count && (reinterpret_cast<std::uintptr_t>(dst + k) & 15) != 0; ++k) dst[k] = src[k];
-  for (; k + kGroupPixels <= count; k += kGroupPixels) {
-    const __m128i s0 = Load(src + k), s1 = Load(src + k + 4);
-    const __m128i s2 = Load(src + k + 8), s3 = Load(src + k + 12);
-    StoreAligned(dst + k, s0);
-    StoreAligned(dst + k + 4, s1);
-    StoreAligned(dst + k + 8, s2);
-    StoreAligned(dst + k + 12, s3);
+// Band row at `band`: the picture row over its 300 pixels, then the background over the 20
+// pixels after it (`margin`, with the background pixels at `marginBackground`). The band's
+// stores are aligned to 16 bytes; the unaligned ones at its two ends overlap them.
+void LayBandRowSse2(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
+                    const std::uint32_t* marginBackground) {
+  const __m128i zero = _mm_setzero_si128();
+  Store(band, Load(picture));
+  int k = static_cast<int>((16 - (reinterpret_cast<std::uintptr_t>(band) & 15)) & 15) / 4;
+  for (; k + kGroupPixels <= kBandWidth; k += kGroupPixels) {
+    const __m128i s0 = Load(picture + k), s1 = Load(picture + k + 4);
+    const __m128i s2 = Load(picture + k + 8), s3 = Load(picture + k + 12);
+    StoreAligned(band + k, s0);
+    StoreAligned(band + k + 4, s1);
+    StoreAligned(band + k + 8, s2);
+    StoreAligned(band + k + 12, s3);
   }
-  for (; k + 4 <= count; k += 4) StoreAligned(dst + k, Load(src + k));
-  for (; k < count; ++k) dst[k] = src[k];
+  for (; k + 4 <= kBandWidth; k += 4) StoreAligned(band + k, Load(picture + k));
+  Store(band + kBandWidth - 4, Load(picture + kBandWidth - 4));
+  for (k = 0; k < kMarginPixels; k += 4) {
+    const __m128i s = Load(marginBackground + k);
+    const __m128i seeThrough = _mm_cmpeq_epi32(s, zero);
+    Store(margin + k, _mm_or_si128(s, _mm_and_si128(seeThrough, Load(margin + k))));
+  }
 }
 #endif
 
-void Overlay(std::uint32_t* dst, const std::uint32_t* src, int count) {
+// The background over pixels first to first + count - 1.
+void Overlay(std::uint32_t* frameBuffer, int first, int count) {
   switch (renderPath) {
 #if FFX_RENDER_AVX2
     case FFX_PATH_AVX2:
-      FFX_OverlayAvx2(dst, src, count);
+      FFX_OverlayAvx2(frameBuffer, background, backgroundGroups, first, count);
       return;
 #endif
 #if FFX_RENDER_SSE2
     case FFX_PATH_SSE2:
-      OverlaySse2(dst, src, count);
+      OverlaySse2(frameBuffer, first, count);
       return;
 #endif
     default:
-      OverlayPlain(dst, src, count);
-  }
-}
-
-void Copy(std::uint32_t* dst, const std::uint32_t* src, int count) {
-  switch (renderPath) {
-#if FFX_RENDER_AVX2
-    case FFX_PATH_AVX2:
-      FFX_CopyAvx2(dst, src, count);
-      return;
-#endif
-#if FFX_RENDER_SSE2
-    case FFX_PATH_SSE2:
-      CopySse2(dst, src, count);
-      return;
-#endif
-    default:
-      std::memcpy(dst, src, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+      OverlayPlain(frameBuffer, first, count);
   }
 }
 
 // The background above the bands, and the left margin of the first band row.
 void LayBackgroundAbove(std::uint32_t* frameBuffer) {
-  Overlay(frameBuffer, background, kBandTop * kWidth + kBandLeft);
+  Overlay(frameBuffer, 0, kBandTop * kWidth + kBandLeft);
 }
 
-// The background after band row k (0-107, from row 120 down): the row's right margin with the
-// next row's left margin, which follow each other in memory, or after the last band row its
-// right margin and every row below the bands. The bands hide the background completely, so it
-// is never laid under them.
-void LayBackgroundAfter(std::uint32_t* frameBuffer, int k) {
-  const int margin = (kBandTop + k) * kWidth + kBandLeft + kBandWidth;
-  const int count = k == kBandCount * kBandRows - 1 ? kFramePixels - margin : kMarginPixels;
-  Overlay(frameBuffer + margin, background + margin, count);
+// The picture row over band row k (0-107, from row 120 down), columns 10-309.
+const std::uint32_t* BandPictureRow(std::int32_t c, int k) {
+  return tiles[BandPicture(c, k / kBandRows)] + (k % kBandRows) * kBandWidth;
 }
 
-void CopyBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
-  const std::uint32_t* picture = tiles[BandPicture(c, k / kBandRows)];
-  Copy(frameBuffer + (kBandTop + k) * kWidth + kBandLeft, picture + (k % kBandRows) * kBandWidth,
-       kBandWidth);
-}
-
+// Lays band row k and the background after it: the row's right margin with the next row's
+// left margin, which follow each other in memory, or after the last band row its right margin
+// and every row below the bands. The bands hide the background completely, so it is never
+// laid under them.
 void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
-  CopyBandRow(frameBuffer, c, k);
-  LayBackgroundAfter(frameBuffer, k);
+  const int start = (kBandTop + k) * kWidth + kBandLeft;
+  const int margin = start + kBandWidth;
+  const std::uint32_t* picture = BandPictureRow(c, k);
+  if (k == kBandCount * kBandRows - 1) {
+    std::memcpy(frameBuffer + start, picture, kBandWidth * sizeof(std::uint32_t));
+    Overlay(frameBuffer, margin, kFramePixels - margin);
+    return;
+  }
+  switch (renderPath) {
+#if FFX_RENDER_AVX2
+    case FFX_PATH_AVX2:
+      FFX_LayBandRowAvx2(frameBuffer + start, picture, frameBuffer + margin, background + margin);
+      return;
+#endif
+#if FFX_RENDER_SSE2
+    case FFX_PATH_SSE2:
+      LayBandRowSse2(frameBuffer + start, picture, frameBuffer + margin, background + margin);
+      return;
+#endif
+    default:
+      std::memcpy(frameBuffer + start, picture, kBandWidth * sizeof(std::uint32_t));
+      OverlayPlain(frameBuffer, margin, kMarginPixels);
+  }
 }
 
 // ---- Smoothing pass -----------------------------------------------------------------------
@@ -268,9 +308,9 @@ constexpr int kBlocks = FFX_SMOOTH_WIDTH / 4;
 static_assert(FFX_SMOOTH_HEIGHT % kGroupRows == 0 && FFX_SMOOTH_WIDTH % 4 == 0);
 
 #if FFX_RENDER_SSE2
-bool SmoothingInputsSmallSse2(const std::uint32_t* frameBuffer) {
+bool SmoothingRowsSmallSse2(const std::uint32_t* frameBuffer, int first, int last) {
   __m128i bits = _mm_setzero_si128();
-  for (int r = kReadTop; r <= kReadBottom; ++r) {
+  for (int r = first; r <= last; ++r) {
     const std::uint32_t* row = frameBuffer + r * kWidth + kReadLeft;
     for (int x = 0; x + 4 <= kReadWidth; x += 4) bits = _mm_or_si128(bits, Load(row + x));
     bits = _mm_or_si128(bits, Load(row + kReadWidth - 4));
@@ -280,22 +320,17 @@ bool SmoothingInputsSmallSse2(const std::uint32_t* frameBuffer) {
 }
 #endif
 
-// True when the path has the fast smoothing kernel and every pixel that the pass reads is
-// below 2^24, as it needs. The plain path always takes the pass that is right for any content.
-bool FastSmoothingApplies(const std::uint32_t* frameBuffer) {
-  switch (renderPath) {
-#if FFX_RENDER_AVX2
-    case FFX_PATH_AVX2:
-      return FFX_SmoothingInputsSmallAvx2(frameBuffer) != 0;
-#endif
+// True when the path has the fast smoothing kernel and every pixel that the pass reads in
+// rows first to last (columns 179-300) is below 2^24, as the kernel needs. The plain path
+// always takes the pass that is right for any content.
+bool SmoothingRowsSmall(const std::uint32_t* frameBuffer, int first, int last) {
 #if FFX_RENDER_SSE2
-    case FFX_PATH_SSE2:
-      return SmoothingInputsSmallSse2(frameBuffer);
+  if (renderPath != FFX_PATH_PLAIN) return SmoothingRowsSmallSse2(frameBuffer, first, last);
 #endif
-    default:
-      static_cast<void>(frameBuffer);
-      return false;
-  }
+  static_cast<void>(frameBuffer);
+  static_cast<void>(first);
+  static_cast<void>(last);
+  return false;
 }
 
 // Row r of the pass: the pixel at (r, x) becomes (up + left + right + down) >> 2, left and up
@@ -335,11 +370,14 @@ inline __m128i SmoothBlockSse2(std::uint32_t* p, __m128i up, __m128i left) {
   return out;
 }
 
-// Rows r to r + 3 of the pass, for a frame buffer of which SmoothingInputsSmallSse2 said true.
-// Each row runs one block behind the row above: at step t row i smooths its block t - i, whose
-// upper neighbours the row above finished in the step before. The four chains of left
-// neighbours are independent of each other, so they overlap instead of waiting in turn.
-void SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
+// Rows r to r + 3 of the pass, for pixels below 2^24 in every row that they read (r - 1 to
+// r + 4). Each row runs one block behind the row above: at step t row i smooths its block
+// t - i, whose upper neighbours the row above finished in the step before. The four chains of
+// left neighbours are independent of each other, so they overlap instead of waiting in turn.
+//
+// Beside the arithmetic, the steps look at what the next group will read first: rows r + 5 to
+// r + 8, columns 179-300. Returns true when all of those are below 2^24.
+bool SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
   std::uint32_t* first = frameBuffer + r * kWidth + kSmoothLeft;
   __m128i last[kGroupRows];  // the latest block of each row; first the pixel left of the row
   for (int i = 0; i < kGroupRows; ++i) {
@@ -352,33 +390,58 @@ void SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
     const __m128i up = i == 0 ? Load(p - kWidth) : last[i - 1];
     last[i] = SmoothBlockSse2(p, up, last[i]);
   };
+  // Four pixels of each of the next group's rows, at column 179 + 4 c; the last look is at
+  // columns 297-300.
+  const std::uint32_t* ahead = frameBuffer + (r + kGroupRows + 1) * kWidth + kReadLeft;
+  __m128i seen = _mm_setzero_si128();
+  const auto look = [&](int c) {
+    const int x = 4 * c < kReadWidth - 4 ? 4 * c : kReadWidth - 4;
+    seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(Load(ahead + x), Load(ahead + kWidth + x)),
+                                           _mm_or_si128(Load(ahead + 2 * kWidth + x),
+                                                        Load(ahead + 3 * kWidth + x))));
+  };
+  constexpr int kLooks = (kReadWidth + 3) / 4;
+  static_assert(kLooks <= kBlocks + kGroupRows - 1);
   for (int t = 0; t < kGroupRows - 1; ++t) {
     for (int i = t; i >= 0; --i) step(i, t);
+    look(t);
   }
   for (int t = kGroupRows - 1; t < kBlocks; ++t) {
     step(3, t);
     step(2, t);
     step(1, t);
     step(0, t);
+    look(t);
   }
   for (int t = kBlocks; t < kBlocks + kGroupRows - 1; ++t) {
     for (int i = kGroupRows - 1; i > t - kBlocks; --i) step(i, t);
+    if (t < kLooks) look(t);
   }
+  const __m128i high = _mm_and_si128(seen, _mm_set1_epi32(static_cast<int>(kHighByte)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) == 0xFFFF;
 }
 #endif
 
-// Rows r to r + 3 of the pass.
-void SmoothFourRows(std::uint32_t* frameBuffer, int r, bool fast) {
+// The pass, one group of four rows at a time. The vector paths take the fast kernel as long
+// as every row that the pass reads is below 2^24: the rows that the first group reads are
+// looked at before it, and each group looks at the rows that only the next one reads (the
+// rows above are the fast kernel's results, below 2^24 again). From the first group that
+// would read a larger pixel on, and on the plain path always, the pass is the one that is
+// right for any content.
+struct SmoothingPass {
+  bool fast;  // the next group takes the fast kernel
+  explicit SmoothingPass(const std::uint32_t* frameBuffer)
+      : fast(SmoothingRowsSmall(frameBuffer, kReadTop, kSmoothTop + kGroupRows)) {}
+  void Group(std::uint32_t* frameBuffer, int r) {
 #if FFX_RENDER_SSE2
-  if (fast) {
-    SmoothFourRowsSse2(frameBuffer, r);
-    return;
-  }
-#else
-  static_cast<void>(fast);
+    if (fast) {
+      fast = SmoothFourRowsSse2(frameBuffer, r);
+      return;
+    }
 #endif
-  for (int i = 0; i < kGroupRows; ++i) SmoothRowExact(frameBuffer, r + i);
-}
+    for (int i = 0; i < kGroupRows; ++i) SmoothRowExact(frameBuffer, r + i);
+  }
+};
 
 int BestRenderPath() {
 #if FFX_RENDER_AVX2
@@ -395,14 +458,15 @@ int BestRenderPath() {
 void FFX_Render(std::uint32_t* frameBuffer) {
   const std::int32_t c = frameCounter;
   if (renderPath < 0) renderPath = BestRenderPath();
+  if (renderPath != FFX_PATH_PLAIN) LearnBackground();
   LayBackgroundAbove(frameBuffer);
   DrawWave(frameBuffer, c);
-  const bool fast = FastSmoothingApplies(frameBuffer);
+  SmoothingPass pass(frameBuffer);
   constexpr int kBandRowsTotal = kBandCount * kBandRows;
   constexpr int kGroups = FFX_SMOOTH_HEIGHT / kGroupRows;
   int bandRow = 0;
   for (int g = 0; g < kGroups; ++g) {
-    SmoothFourRows(frameBuffer, kSmoothTop + g * kGroupRows, fast);
+    pass.Group(frameBuffer, kSmoothTop + g * kGroupRows);
     for (const int end = (g + 1) * kBandRowsTotal / kGroups; bandRow < end; ++bandRow) {
       LayBandRow(frameBuffer, c, bandRow);
     }
@@ -416,26 +480,27 @@ void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer) {
   constexpr int kBandRowsTotal = kBandCount * kBandRows;
   switch (layer) {
     case FFX_LAYER_BACKGROUND:
+      if (renderPath != FFX_PATH_PLAIN) LearnBackground();
       LayBackgroundAbove(frameBuffer);
-      for (int k = 0; k < kBandRowsTotal; ++k) LayBackgroundAfter(frameBuffer, k);
       return;
     case FFX_LAYER_BANDS:
-      for (int k = 0; k < kBandRowsTotal; ++k) CopyBandRow(frameBuffer, c, k);
+      if (renderPath != FFX_PATH_PLAIN) LearnBackground();
+      for (int k = 0; k < kBandRowsTotal; ++k) LayBandRow(frameBuffer, c, k);
       return;
     case FFX_LAYER_WAVE:
       DrawWave(frameBuffer, c);
       return;
     case FFX_LAYER_SMOOTHING: {
-      const bool fast = FastSmoothingApplies(frameBuffer);
-      for (int r = kSmoothTop; r < kSmoothBottom; r += kGroupRows) {
-        SmoothFourRows(frameBuffer, r, fast);
-      }
+      SmoothingPass pass(frameBuffer);
+      for (int r = kSmoothTop; r < kSmoothBottom; r += kGroupRows) pass.Group(frameBuffer, r);
       return;
     }
     default:
       return;
   }
 }
+
+void FFX_ForgetBackground() { groupsOf = nullptr; }
 
 std::int32_t FFX_GetFrameCounter() { return frameCounter; }
 void FFX_SetFrameCounter(std::int32_t value) { frameCounter = value; }

@@ -23,55 +23,70 @@ inline void StoreAligned(std::uint32_t* p, __m256i v) {
   _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// Eight pixels of src over dst, see-through where src is 0: a blend and a plain store. A
-// masked store would spare reading dst, but on some processors it is many times slower.
-inline void Blend(std::uint32_t* dst, const std::uint32_t* src, __m256i seeThrough) {
-  Store(dst, _mm256_blendv_epi8(Load(src), Load(dst), seeThrough));
+// Pixels first to first + count - 1 of the picture over the frame buffer, each looked at:
+// a blend and a plain store. A masked store would spare reading the frame buffer, but on some
+// processors it is many times slower.
+void Blend(std::uint32_t* frameBuffer, const std::uint32_t* picture, int first, int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  int k = first;
+  for (; k + 8 <= first + count; k += 8) {
+    const __m256i s = Load(picture + k);
+    Store(frameBuffer + k,
+          _mm256_blendv_epi8(s, Load(frameBuffer + k), _mm256_cmpeq_epi32(s, zero)));
+  }
+  for (; k < first + count; ++k) {
+    if (picture[k] != 0) frameBuffer[k] = picture[k];
+  }
 }
 
 }  // namespace
 
-// In groups of 16 as OverlaySse2 (ffx_render.cpp): copied, skipped or blended.
-void FFX_OverlayAvx2(std::uint32_t* dst, const std::uint32_t* src, int count) {
-  const __m256i zero = _mm256_setzero_si256();
-  int k = 0;
-  for (; k + kGroupPixels <= count; k += kGroupPixels) {
-    const __m256i s0 = Load(src + k), s1 = Load(src + k + 8);
-    const __m256i z0 = _mm256_cmpeq_epi32(s0, zero), z1 = _mm256_cmpeq_epi32(s1, zero);
-    if (_mm256_testz_si256(_mm256_or_si256(z0, z1), _mm256_or_si256(z0, z1))) {
-      Store(dst + k, s0);
-      Store(dst + k + 8, s1);
-      continue;
+// By whole groups where it can, as OverlaySse2 (ffx_render.cpp).
+void FFX_OverlayAvx2(std::uint32_t* frameBuffer, const std::uint32_t* picture,
+                     const std::uint8_t* groups, int first, int count) {
+  const int end = first + count;
+  int k = (first + kGroupPixels - 1) / kGroupPixels * kGroupPixels;
+  if (k + kGroupPixels > end) {
+    Blend(frameBuffer, picture, first, count);
+    return;
+  }
+  Blend(frameBuffer, picture, first, k - first);
+  for (; k + kGroupPixels <= end; k += kGroupPixels) {
+    switch (groups[k / kGroupPixels]) {
+      case FFX_GROUP_OPAQUE: {
+        const __m256i s0 = Load(picture + k), s1 = Load(picture + k + 8);
+        Store(frameBuffer + k, s0);
+        Store(frameBuffer + k + 8, s1);
+        break;
+      }
+      case FFX_GROUP_MIXED:
+        Blend(frameBuffer, picture, k, kGroupPixels);
+        break;
+      default:
+        break;
     }
-    if (_mm256_testc_si256(_mm256_and_si256(z0, z1), _mm256_set1_epi32(-1))) continue;
-    Blend(dst + k, src + k, z0);
-    Blend(dst + k + 8, src + k + 8, z1);
   }
-  for (; k + 8 <= count; k += 8) Blend(dst + k, src + k, _mm256_cmpeq_epi32(Load(src + k), zero));
-  for (; k < count; ++k) {
-    if (src[k] != 0) dst[k] = src[k];
-  }
+  Blend(frameBuffer, picture, k, end - k);
 }
 
-void FFX_CopyAvx2(std::uint32_t* dst, const std::uint32_t* src, int count) {
-  int k = 0;
-  for (; k < count && (reinterpret_cast<std::uintptr_t>(dst + k) & 31) != 0; ++k) dst[k] = src[k];
-  for (; k + kGroupPixels <= count; k += kGroupPixels) {
-    const __m256i s0 = Load(src + k), s1 = Load(src + k + 8);
-    StoreAligned(dst + k, s0);
-    StoreAligned(dst + k + 8, s1);
+// As LayBandRowSse2 (ffx_render.cpp), with stores aligned to 32 bytes.
+void FFX_LayBandRowAvx2(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
+                        const std::uint32_t* marginBackground) {
+  constexpr int kBandWidth = FFX_TILE_WIDTH;
+  constexpr int kMarginPixels = FFX_FRAME_WIDTH - FFX_TILE_WIDTH;
+  static_assert(kMarginPixels > 8 && kMarginPixels <= 24);
+  Store(band, Load(picture));
+  int k = static_cast<int>((32 - (reinterpret_cast<std::uintptr_t>(band) & 31)) & 31) / 4;
+  for (; k + kGroupPixels <= kBandWidth; k += kGroupPixels) {
+    const __m256i s0 = Load(picture + k), s1 = Load(picture + k + 8);
+    StoreAligned(band + k, s0);
+    StoreAligned(band + k + 8, s1);
   }
-  for (; k + 8 <= count; k += 8) StoreAligned(dst + k, Load(src + k));
-  for (; k < count; ++k) dst[k] = src[k];
-}
-
-int FFX_SmoothingInputsSmallAvx2(const std::uint32_t* frameBuffer) {
-  constexpr int kReadWidth = FFX_SMOOTH_WIDTH + 2;  // columns 179-300
-  __m256i bits = _mm256_setzero_si256();
-  for (int r = FFX_SMOOTH_TOP - 1; r <= FFX_SMOOTH_TOP + FFX_SMOOTH_HEIGHT; ++r) {
-    const std::uint32_t* row = frameBuffer + r * kWidth + FFX_SMOOTH_LEFT - 1;
-    for (int x = 0; x + 8 <= kReadWidth; x += 8) bits = _mm256_or_si256(bits, Load(row + x));
-    bits = _mm256_or_si256(bits, Load(row + kReadWidth - 8));
-  }
-  return _mm256_testz_si256(bits, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+  for (; k + 8 <= kBandWidth; k += 8) StoreAligned(band + k, Load(picture + k));
+  Store(band + kBandWidth - 8, Load(picture + kBandWidth - 8));
+  // Laying a background pixel twice gives what laying it once gives, so the last eight
+  // overlap the first sixteen.
+  Blend(margin, marginBackground, 0, 8);
+  Blend(margin, marginBackground, 8, 8);
+  Blend(margin, marginBackground, kMarginPixels - 8, 8);
 }

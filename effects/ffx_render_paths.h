@@ -10,9 +10,19 @@ inline constexpr int FFX_PATH_SSE2 = 1;   // 128-bit vectors: every x86-64 proce
 inline constexpr int FFX_PATH_AVX2 = 2;   // 256-bit vectors: only where the processor has them
 inline constexpr int FFX_PATH_COUNT = 3;
 
-// The background is laid in groups of this many pixels (one 64-byte cache line), each copied,
-// skipped or blended as a whole.
+// The vector paths lay the background in groups of this many pixels (one 64-byte cache line),
+// group g being pixels 16 g to 16 g + 15 of the frame. They learn the kind of each group once
+// for each background: an opaque group is copied, a see-through one skipped, and only a
+// mixed one is looked at pixel by pixel.
 inline constexpr int FFX_GROUP_PIXELS = 16;
+inline constexpr std::uint8_t FFX_GROUP_SEE_THROUGH = 0;  // every pixel 0
+inline constexpr std::uint8_t FFX_GROUP_OPAQUE = 1;       // no pixel 0
+inline constexpr std::uint8_t FFX_GROUP_MIXED = 2;
+
+// The composition keeps what it learnt of the background from frame to frame, and learns it
+// afresh for a background at another address. Whoever changes the pixels of the background
+// in use, or puts another one where an earlier one was, calls this before the next frame.
+void FFX_ForgetBackground();
 
 // The smoothing area: rows FFX_SMOOTH_TOP to FFX_SMOOTH_TOP + FFX_SMOOTH_HEIGHT - 1, columns
 // FFX_SMOOTH_LEFT to FFX_SMOOTH_LEFT + FFX_SMOOTH_WIDTH - 1 of the 320-pixel-wide frame.
@@ -31,8 +41,8 @@ int FFX_GetRenderPath();
 
 // The layers of a frame. FFX_RenderLayer draws one of them alone, on the current path and as
 // FFX_Render draws it, and leaves the frame counter as it is: benchmarks time each of them.
-inline constexpr int FFX_LAYER_BACKGROUND = 0;  // every stretch that the bands leave to it
-inline constexpr int FFX_LAYER_BANDS = 1;
+inline constexpr int FFX_LAYER_BACKGROUND = 0;  // the background above the bands
+inline constexpr int FFX_LAYER_BANDS = 1;       // with the background beside and below them
 inline constexpr int FFX_LAYER_WAVE = 2;
 inline constexpr int FFX_LAYER_SMOOTHING = 3;  // the look at its inputs, then the pass
 inline constexpr int FFX_LAYER_COUNT = 4;
@@ -40,10 +50,11 @@ void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer);
 
 // The 256-bit kernels, built only where the compiler can target them (ffx_render_avx2.cpp).
 //
-// Copies every nonzero pixel of src[0..count) over dst.
-void FFX_OverlayAvx2(std::uint32_t* dst, const std::uint32_t* src, int count);
-// Copies src[0..count) to dst.
-void FFX_CopyAvx2(std::uint32_t* dst, const std::uint32_t* src, int count);
-// 1 when every pixel that the smoothing pass reads (rows 9-90, columns 179-300) has a top byte
-// of 0, 0 otherwise.
-int FFX_SmoothingInputsSmallAvx2(const std::uint32_t* frameBuffer);
+// Lays the background picture over pixels first to first + count - 1 of the frame buffer:
+// every nonzero pixel replaces the frame buffer's; groups holds the kind of each group of it.
+void FFX_OverlayAvx2(std::uint32_t* frameBuffer, const std::uint32_t* picture,
+                     const std::uint8_t* groups, int first, int count);
+// Lays one band row: the 300 pixels of picture at band, then the background over the 20 pixels
+// at margin, whose background pixels are at marginBackground.
+void FFX_LayBandRowAvx2(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
+                        const std::uint32_t* marginBackground);

@@ -46,6 +46,7 @@ struct Pictures {
 
   void Install() {
     ::background = background.data();
+    FFX_ForgetBackground();  // it may lie where an earlier test's background was
     for (int k = 0; k < 3; ++k) {
       ::tiles[k] = tiles[k].data();
       tilePointers[k] = tiles[k].data();
