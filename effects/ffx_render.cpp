@@ -141,9 +141,10 @@ void LearnBackground() {
     for (int k = g * kGroupPixels; k < (g + 1) * kGroupPixels; ++k) {
       seeThrough += background[k] == 0 ? 1 : 0;
     }
-    backgroundGroups[g] = static_cast<std::uint8_t>(seeThrough == kGroupPixels ? FFX_GROUP_SEE_THROUGH
-                                                    : seeThrough == 0          ? FFX_GROUP_OPAQUE
-                                                                               : FFX_GROUP_MIXED);
+    backgroundGroups[g] =
+        static_cast<std::uint8_t>(seeThrough == kGroupPixels ? FFX_GROUP_SEE_THROUGH
+                                  : seeThrough == 0          ? FFX_GROUP_OPAQUE
+                                                             : FFX_GROUP_MIXED);
   }
   groupsOf = background;
 }
@@ -435,6 +436,12 @@ struct SmoothingPass {
   void Group(std::uint32_t* frameBuffer, int r) {
 #if FFX_RENDER_SSE2
     if (fast) {
+#if FFX_RENDER_AVX2
+      if (renderPath == FFX_PATH_AVX2) {
+        fast = FFX_SmoothFourRowsAvx2(frameBuffer, r) != 0;
+        return;
+      }
+#endif
       fast = SmoothFourRowsSse2(frameBuffer, r);
       return;
     }

@@ -48,7 +48,7 @@ inline constexpr int FFX_LAYER_SMOOTHING = 3;  // the look at its inputs, then t
 inline constexpr int FFX_LAYER_COUNT = 4;
 void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer);
 
-// The 256-bit kernels, built only where the compiler can target them (ffx_render_avx2.cpp).
+// The AVX2 kernels, built only where the compiler can target them (ffx_render_avx2.cpp).
 //
 // Lays the background picture over pixels first to first + count - 1 of the frame buffer:
 // every nonzero pixel replaces the frame buffer's; groups holds the kind of each group of it.
@@ -58,3 +58,6 @@ void FFX_OverlayAvx2(std::uint32_t* frameBuffer, const std::uint32_t* picture,
 // at margin, whose background pixels are at marginBackground.
 void FFX_LayBandRowAvx2(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
                         const std::uint32_t* marginBackground);
+// Smooths rows r to r + 3, whose pass reads only pixels below 2^24; returns 1 when the rows
+// that the next group will read first (r + 5 to r + 8, columns 179-300) are below 2^24 too.
+int FFX_SmoothFourRowsAvx2(std::uint32_t* frameBuffer, int r);
