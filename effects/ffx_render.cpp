@@ -3,20 +3,22 @@
 // A frame is the background (black is see-through), nine bands of track pictures, a wave of
 // blue pixels and an in-place smoothing pass around the wave. The work is laid out so that a
 // frame costs little more than moving its bytes:
-// - the background is laid only where the bands do not cover it, 16 pixels at a time: a
-//   group without black is copied, an all-black one is skipped, only a mixed one is blended;
-// - band rows are copied with vector stores aligned to the frame buffer (the compiler's own
-//   inline copy of a fixed size is a string instruction, slow on some processors);
+// - the background is laid only where the bands do not cover it, in groups of 16 pixels whose
+//   kind is learnt once for each background: an opaque group is copied, a see-through one
+//   skipped, and only a mixed one is looked at pixel by pixel;
+// - band rows are copied with vector stores aligned to the frame buffer, each with the
+//   background beside it (a copy of a size fixed when building becomes a string instruction,
+//   slow for such rows on some processors);
 // - the rows of the wave are kept from frame to frame: each frame needs one new sine;
-// - the smoothing pass runs four rows at once, each a block of four pixels behind the row
-//   above, so that the row above hands down its results in registers and the four chains of
-//   left neighbours overlap (SmoothFourRowsSse2); that needs pixels below 2^24, so the pass
-//   first looks at what it will read, and any other content takes the plain pass;
-// - the bands are copied between the groups of rows of the pass, beside its arithmetic.
+// - the smoothing pass runs in strips of four rows, each row a block of four pixels behind the
+//   row above, so that the row above hands down its results in registers and the four chains
+//   of left neighbours overlap (SmoothFourRowsSse2). That needs pixels below 2^24, so each
+//   strip looks at the rows that the next one will read, beside its arithmetic, and any other
+//   content takes the plain pass;
+// - the bands are laid between the strips of the pass, beside its arithmetic.
 // The vector paths are chosen at run time and give the same frames as the plain one.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "effects/ffx.h"
 #include "effects/ffx_render_paths.h"
@@ -44,6 +46,7 @@ constexpr int kBandRows = FFX_TILE_HEIGHT;
 constexpr int kBandLeft = 10;
 constexpr int kBandWidth = FFX_TILE_WIDTH;
 constexpr int kBandFrames = 20;  // frames before each band moves on to the next picture
+constexpr int kBandRowsTotal = kBandCount * kBandRows;
 // Pixels of a band row that the background still shows: its right margin and the left margin
 // of the next row, which follow each other in memory.
 constexpr int kMarginPixels = kWidth - kBandWidth;
@@ -124,19 +127,19 @@ void DrawWave(std::uint32_t* frameBuffer, std::int32_t c) {
 // ---- Background and bands ----------------------------------------------------------------
 
 constexpr int kGroupPixels = FFX_GROUP_PIXELS;
-constexpr int kGroups = kFramePixels / kGroupPixels;
+constexpr int kBackgroundGroups = kFramePixels / kGroupPixels;
 
 // What the vector paths know of the background: the kind (FFX_GROUP_*) of each group of 16
 // pixels, group g being pixels 16 g to 16 g + 15. It is learnt on the first frame that uses a
 // background and kept, as the image set does not change while frames are composed: FFX_Init
 // makes a new one, at an address of its own, and whoever changes one in place tells the
 // composition through FFX_ForgetBackground.
-std::uint8_t backgroundGroups[kGroups];
+std::uint8_t backgroundGroups[kBackgroundGroups];
 const std::uint32_t* groupsOf = nullptr;  // the background they describe; null for none
 
 void LearnBackground() {
   if (groupsOf == background) return;
-  for (int g = 0; g < kGroups; ++g) {
+  for (int g = 0; g < kBackgroundGroups; ++g) {
     int seeThrough = 0;
     for (int k = g * kGroupPixels; k < (g + 1) * kGroupPixels; ++k) {
       seeThrough += background[k] == 0 ? 1 : 0;
@@ -230,6 +233,7 @@ void LayBandRowSse2(std::uint32_t* band, const std::uint32_t* picture, std::uint
   }
   for (; k + 4 <= kBandWidth; k += 4) StoreAligned(band + k, Load(picture + k));
   Store(band + kBandWidth - 4, Load(picture + kBandWidth - 4));
+  static_assert(kMarginPixels % 4 == 0);
   for (k = 0; k < kMarginPixels; k += 4) {
     const __m128i s = Load(marginBackground + k);
     const __m128i seeThrough = _mm_cmpeq_epi32(s, zero);
@@ -274,25 +278,23 @@ void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
   const int start = (kBandTop + k) * kWidth + kBandLeft;
   const int margin = start + kBandWidth;
   const std::uint32_t* picture = BandPictureRow(c, k);
-  if (k == kBandCount * kBandRows - 1) {
-    std::memcpy(frameBuffer + start, picture, kBandWidth * sizeof(std::uint32_t));
-    Overlay(frameBuffer, margin, kFramePixels - margin);
-    return;
-  }
   switch (renderPath) {
 #if FFX_RENDER_AVX2
     case FFX_PATH_AVX2:
       FFX_LayBandRowAvx2(frameBuffer + start, picture, frameBuffer + margin, background + margin);
-      return;
+      break;
 #endif
 #if FFX_RENDER_SSE2
     case FFX_PATH_SSE2:
       LayBandRowSse2(frameBuffer + start, picture, frameBuffer + margin, background + margin);
-      return;
+      break;
 #endif
     default:
-      std::memcpy(frameBuffer + start, picture, kBandWidth * sizeof(std::uint32_t));
+      for (int x = 0; x < kBandWidth; ++x) frameBuffer[start + x] = picture[x];
       OverlayPlain(frameBuffer, margin, kMarginPixels);
+  }
+  if (k == kBandRowsTotal - 1) {
+    Overlay(frameBuffer, margin + kMarginPixels, kFramePixels - margin - kMarginPixels);
   }
 }
 
@@ -300,13 +302,13 @@ void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
 
 // The pixels that the pass reads: rows 9-90, columns 179-300.
 constexpr int kReadTop = kSmoothTop - 1;
-constexpr int kReadBottom = kSmoothBottom;  // last row read
 constexpr int kReadLeft = kSmoothLeft - 1;
 constexpr int kReadWidth = kSmoothRight - kReadLeft + 1;
-// The fast pass goes down four rows at a time, along each in blocks of four pixels.
-constexpr int kGroupRows = 4;
+// The pass goes down in strips of four rows, along each row in blocks of four pixels.
+constexpr int kStripRows = 4;
+constexpr int kStrips = FFX_SMOOTH_HEIGHT / kStripRows;
 constexpr int kBlocks = FFX_SMOOTH_WIDTH / 4;
-static_assert(FFX_SMOOTH_HEIGHT % kGroupRows == 0 && FFX_SMOOTH_WIDTH % 4 == 0);
+static_assert(FFX_SMOOTH_HEIGHT % kStripRows == 0 && FFX_SMOOTH_WIDTH % 4 == 0);
 
 #if FFX_RENDER_SSE2
 bool SmoothingRowsSmallSse2(const std::uint32_t* frameBuffer, int first, int last) {
@@ -376,12 +378,12 @@ inline __m128i SmoothBlockSse2(std::uint32_t* p, __m128i up, __m128i left) {
 // t - i, whose upper neighbours the row above finished in the step before. The four chains of
 // left neighbours are independent of each other, so they overlap instead of waiting in turn.
 //
-// Beside the arithmetic, the steps look at what the next group will read first: rows r + 5 to
+// Beside the arithmetic, the steps look at what the next strip will read first: rows r + 5 to
 // r + 8, columns 179-300. Returns true when all of those are below 2^24.
 bool SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
   std::uint32_t* first = frameBuffer + r * kWidth + kSmoothLeft;
-  __m128i last[kGroupRows];  // the latest block of each row; first the pixel left of the row
-  for (int i = 0; i < kGroupRows; ++i) {
+  __m128i last[kStripRows];  // the latest block of each row; first the pixel left of the row
+  for (int i = 0; i < kStripRows; ++i) {
     last[i] = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(first[i * kWidth - 1])), 12);
   }
   // Row i's block t - i; the rows go from the bottom up, so last[i - 1] is still the block the
@@ -391,9 +393,9 @@ bool SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
     const __m128i up = i == 0 ? Load(p - kWidth) : last[i - 1];
     last[i] = SmoothBlockSse2(p, up, last[i]);
   };
-  // Four pixels of each of the next group's rows, at column 179 + 4 c; the last look is at
+  // Four pixels of each of the next strip's rows, at column 179 + 4 c; the last look is at
   // columns 297-300.
-  const std::uint32_t* ahead = frameBuffer + (r + kGroupRows + 1) * kWidth + kReadLeft;
+  const std::uint32_t* ahead = frameBuffer + (r + kStripRows + 1) * kWidth + kReadLeft;
   __m128i seen = _mm_setzero_si128();
   const auto look = [&](int c) {
     const int x = 4 * c < kReadWidth - 4 ? 4 * c : kReadWidth - 4;
@@ -402,20 +404,20 @@ bool SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
                                                         Load(ahead + 3 * kWidth + x))));
   };
   constexpr int kLooks = (kReadWidth + 3) / 4;
-  static_assert(kLooks <= kBlocks + kGroupRows - 1);
-  for (int t = 0; t < kGroupRows - 1; ++t) {
+  static_assert(kLooks <= kBlocks + kStripRows - 1);
+  for (int t = 0; t < kStripRows - 1; ++t) {
     for (int i = t; i >= 0; --i) step(i, t);
     look(t);
   }
-  for (int t = kGroupRows - 1; t < kBlocks; ++t) {
+  for (int t = kStripRows - 1; t < kBlocks; ++t) {
     step(3, t);
     step(2, t);
     step(1, t);
     step(0, t);
     look(t);
   }
-  for (int t = kBlocks; t < kBlocks + kGroupRows - 1; ++t) {
-    for (int i = kGroupRows - 1; i > t - kBlocks; --i) step(i, t);
+  for (int t = kBlocks; t < kBlocks + kStripRows - 1; ++t) {
+    for (int i = kStripRows - 1; i > t - kBlocks; --i) step(i, t);
     if (t < kLooks) look(t);
   }
   const __m128i high = _mm_and_si128(seen, _mm_set1_epi32(static_cast<int>(kHighByte)));
@@ -423,17 +425,17 @@ bool SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
 }
 #endif
 
-// The pass, one group of four rows at a time. The vector paths take the fast kernel as long
-// as every row that the pass reads is below 2^24: the rows that the first group reads are
-// looked at before it, and each group looks at the rows that only the next one reads (the
-// rows above are the fast kernel's results, below 2^24 again). From the first group that
+// The pass, one strip of four rows at a time. The vector paths take the fast kernel as long
+// as every row that the pass reads is below 2^24: the rows that the first strip reads are
+// looked at before it, and each strip looks at the rows that only the next one reads (the
+// rows above are the fast kernel's results, below 2^24 again). From the first strip that
 // would read a larger pixel on, and on the plain path always, the pass is the one that is
 // right for any content.
 struct SmoothingPass {
-  bool fast;  // the next group takes the fast kernel
+  bool fast;  // the next strip takes the fast kernel
   explicit SmoothingPass(const std::uint32_t* frameBuffer)
-      : fast(SmoothingRowsSmall(frameBuffer, kReadTop, kSmoothTop + kGroupRows)) {}
-  void Group(std::uint32_t* frameBuffer, int r) {
+      : fast(SmoothingRowsSmall(frameBuffer, kReadTop, kSmoothTop + kStripRows)) {}
+  void Strip(std::uint32_t* frameBuffer, int r) {
 #if FFX_RENDER_SSE2
     if (fast) {
 #if FFX_RENDER_AVX2
@@ -446,7 +448,7 @@ struct SmoothingPass {
       return;
     }
 #endif
-    for (int i = 0; i < kGroupRows; ++i) SmoothRowExact(frameBuffer, r + i);
+    for (int i = 0; i < kStripRows; ++i) SmoothRowExact(frameBuffer, r + i);
   }
 };
 
@@ -460,8 +462,8 @@ int BestRenderPath() {
 }  // namespace
 
 // The layers go down in their order wherever they meet; the bands, which meet nothing that
-// the wave or the smoothing pass touch, are laid between the groups of rows of the pass, so
-// that their copying runs beside the pass's arithmetic.
+// the wave or the smoothing pass touch, are laid between the strips of the pass, so that
+// their copying runs beside the pass's arithmetic.
 void FFX_Render(std::uint32_t* frameBuffer) {
   const std::int32_t c = frameCounter;
   if (renderPath < 0) renderPath = BestRenderPath();
@@ -469,12 +471,10 @@ void FFX_Render(std::uint32_t* frameBuffer) {
   LayBackgroundAbove(frameBuffer);
   DrawWave(frameBuffer, c);
   SmoothingPass pass(frameBuffer);
-  constexpr int kBandRowsTotal = kBandCount * kBandRows;
-  constexpr int kGroups = FFX_SMOOTH_HEIGHT / kGroupRows;
   int bandRow = 0;
-  for (int g = 0; g < kGroups; ++g) {
-    pass.Group(frameBuffer, kSmoothTop + g * kGroupRows);
-    for (const int end = (g + 1) * kBandRowsTotal / kGroups; bandRow < end; ++bandRow) {
+  for (int strip = 0; strip < kStrips; ++strip) {
+    pass.Strip(frameBuffer, kSmoothTop + strip * kStripRows);
+    for (const int end = (strip + 1) * kBandRowsTotal / kStrips; bandRow < end; ++bandRow) {
       LayBandRow(frameBuffer, c, bandRow);
     }
   }
@@ -484,7 +484,6 @@ void FFX_Render(std::uint32_t* frameBuffer) {
 void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer) {
   const std::int32_t c = frameCounter;
   if (renderPath < 0) renderPath = BestRenderPath();
-  constexpr int kBandRowsTotal = kBandCount * kBandRows;
   switch (layer) {
     case FFX_LAYER_BACKGROUND:
       if (renderPath != FFX_PATH_PLAIN) LearnBackground();
@@ -499,7 +498,7 @@ void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer) {
       return;
     case FFX_LAYER_SMOOTHING: {
       SmoothingPass pass(frameBuffer);
-      for (int r = kSmoothTop; r < kSmoothBottom; r += kGroupRows) pass.Group(frameBuffer, r);
+      for (int r = kSmoothTop; r < kSmoothBottom; r += kStripRows) pass.Strip(frameBuffer, r);
       return;
     }
     default:

@@ -18,7 +18,7 @@ namespace {
 constexpr int kWidth = FFX_FRAME_WIDTH;
 constexpr int kGroupPixels = FFX_GROUP_PIXELS;
 constexpr int kSmoothLeft = FFX_SMOOTH_LEFT;
-constexpr int kGroupRows = 4;                     // rows smoothed together
+constexpr int kStripRows = 4;                     // rows smoothed together
 constexpr int kBlocks = FFX_SMOOTH_WIDTH / 4;     // blocks of four pixels along a row
 constexpr int kReadLeft = FFX_SMOOTH_LEFT - 1;    // first column that the pass reads
 constexpr int kReadWidth = FFX_SMOOTH_WIDTH + 2;  // columns 179-300
@@ -122,8 +122,8 @@ inline __m128i SmoothBlock(std::uint32_t* p, __m128i up, __m128i left) {
 // The steps of SmoothFourRowsSse2 (ffx_render.cpp), whose comment gives their order.
 int FFX_SmoothFourRowsAvx2(std::uint32_t* frameBuffer, int r) {
   std::uint32_t* first = frameBuffer + r * kWidth + kSmoothLeft;
-  __m128i last[kGroupRows];
-  for (int i = 0; i < kGroupRows; ++i) {
+  __m128i last[kStripRows];
+  for (int i = 0; i < kStripRows; ++i) {
     last[i] = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(first[i * kWidth - 1])), 12);
   }
   const auto step = [&](int i, int t) {
@@ -131,7 +131,7 @@ int FFX_SmoothFourRowsAvx2(std::uint32_t* frameBuffer, int r) {
     const __m128i up = i == 0 ? Load4(p - kWidth) : last[i - 1];
     last[i] = SmoothBlock(p, up, last[i]);
   };
-  const std::uint32_t* ahead = frameBuffer + (r + kGroupRows + 1) * kWidth + kReadLeft;
+  const std::uint32_t* ahead = frameBuffer + (r + kStripRows + 1) * kWidth + kReadLeft;
   __m128i seen = _mm_setzero_si128();
   const auto look = [&](int c) {
     const int x = 4 * c < kReadWidth - 4 ? 4 * c : kReadWidth - 4;
@@ -141,19 +141,19 @@ int FFX_SmoothFourRowsAvx2(std::uint32_t* frameBuffer, int r) {
                      _mm_or_si128(Load4(ahead + 2 * kWidth + x), Load4(ahead + 3 * kWidth + x))));
   };
   constexpr int kLooks = (kReadWidth + 3) / 4;
-  for (int t = 0; t < kGroupRows - 1; ++t) {
+  for (int t = 0; t < kStripRows - 1; ++t) {
     for (int i = t; i >= 0; --i) step(i, t);
     look(t);
   }
-  for (int t = kGroupRows - 1; t < kBlocks; ++t) {
+  for (int t = kStripRows - 1; t < kBlocks; ++t) {
     step(3, t);
     step(2, t);
     step(1, t);
     step(0, t);
     look(t);
   }
-  for (int t = kBlocks; t < kBlocks + kGroupRows - 1; ++t) {
-    for (int i = kGroupRows - 1; i > t - kBlocks; --i) step(i, t);
+  for (int t = kBlocks; t < kBlocks + kStripRows - 1; ++t) {
+    for (int i = kStripRows - 1; i > t - kBlocks; --i) step(i, t);
     if (t < kLooks) look(t);
   }
   return _mm_testz_si128(seen, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
