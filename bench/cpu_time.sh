@@ -85,6 +85,11 @@ start "$root/assets" demo "$bin/ffxdemo"
 demo=$pid demo_window=$window
 start "$root" loop "$bin/ffx_bare_loop"
 loop=$pid loop_window=$window
+# The loop may have taken the focus while the demo was still setting up its window, a change
+# the demo need not see; from the demo holding it, each round's change is a real one.
+sleep 1
+focus "$demo_window"
+sleep 1
 
 loop_total=0 demo_total=0 idle_total=0
 for round in $(seq "$rounds"); do
