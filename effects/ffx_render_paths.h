@@ -7,7 +7,7 @@
 
 inline constexpr int FFX_PATH_PLAIN = 0;  // portable C++, no vector instructions
 inline constexpr int FFX_PATH_SSE2 = 1;   // 128-bit vectors: every x86-64 processor
-inline constexpr int FFX_PATH_AVX2 = 2;   // 256-bit vectors: only where the processor has them
+inline constexpr int FFX_PATH_AVX2 = 2;   // AVX2: only where the processor has it
 inline constexpr int FFX_PATH_COUNT = 3;
 
 // The vector paths lay the background in groups of this many pixels (one 64-byte cache line),
@@ -44,7 +44,7 @@ int FFX_GetRenderPath();
 inline constexpr int FFX_LAYER_BACKGROUND = 0;  // the background above the bands
 inline constexpr int FFX_LAYER_BANDS = 1;       // with the background beside and below them
 inline constexpr int FFX_LAYER_WAVE = 2;
-inline constexpr int FFX_LAYER_SMOOTHING = 3;  // the look at its inputs, then the pass
+inline constexpr int FFX_LAYER_SMOOTHING = 3;  // with its looks at the rows that it reads
 inline constexpr int FFX_LAYER_COUNT = 4;
 void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer);
 
@@ -59,5 +59,5 @@ void FFX_OverlayAvx2(std::uint32_t* frameBuffer, const std::uint32_t* picture,
 void FFX_LayBandRowAvx2(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
                         const std::uint32_t* marginBackground);
 // Smooths rows r to r + 3, whose pass reads only pixels below 2^24; returns 1 when the rows
-// that the next group will read first (r + 5 to r + 8, columns 179-300) are below 2^24 too.
+// that the next strip will read first (r + 5 to r + 8, columns 179-300) are below 2^24 too.
 int FFX_SmoothFourRowsAvx2(std::uint32_t* frameBuffer, int r);
