@@ -1,7 +1,8 @@
 // What the display costs per frame on the headless back end: BM_CopyFrame is one
 // DDRAW_CopyFrame into a back buffer whose pitch is wider than a row (compare it with
-// BM_MemcpyFrame from the same run); BM_Frame is a whole frame of the main loop with the
-// readout on: compose, copy, flip.
+// BM_MemcpyFrame from the same run), BM_CopyFrameNoGap the same into one whose rows follow
+// each other without a gap; BM_Frame is a whole frame of the main loop with the readout on:
+// compose, copy, flip.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,10 +25,12 @@ LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Sets up a window, the frame buffer and the display as WinMain does. The layer gives
-// one flip chain a process, so each benchmark starts from a fresh layer and leaves one.
-void SetUpDisplay(const benchmark::State&) {
+// Sets up a window, the frame buffer and the display as WinMain does, with surfaces of the
+// back end's own pitch or of the given one. The layer gives one flip chain a process, so each
+// benchmark starts from a fresh layer and leaves one.
+void SetUpDisplayWithPitch(int pitch) {
   headless::Reset();
+  headless::SetPitch(pitch);
   headless::SetClockPerFlip(true);
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = BenchProc;
@@ -48,11 +51,16 @@ void SetUpDisplay(const benchmark::State&) {
   }
 }
 
+void SetUpDisplay(const benchmark::State&) { SetUpDisplayWithPitch(0); }
+void SetUpDisplayNoGap(const benchmark::State&) { SetUpDisplayWithPitch(SCREEN_WIDTH * 4); }
+
 void TearDownDisplay(const benchmark::State&) { headless::Reset(); }
 
-void BM_CopyFrame(benchmark::State& state) {
-  if (DDRAW_GetPitch() <= SCREEN_WIDTH * 4) {
-    state.SkipWithError("no back buffer with a pitch wider than a row");
+void CopyFrames(benchmark::State& state, bool gap) {
+  const std::int32_t pitch = DDRAW_GetPitch();
+  if (gap ? pitch <= SCREEN_WIDTH * 4 : pitch != SCREEN_WIDTH * 4) {
+    state.SkipWithError(gap ? "no back buffer with a pitch wider than a row"
+                            : "no back buffer with a pitch of one row");
     return;
   }
   for (int i = 0; i < FRAME_BYTES; ++i) g_frameBuffer[i] = static_cast<unsigned char>(i * 7);
@@ -62,7 +70,12 @@ void BM_CopyFrame(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * FRAME_BYTES);
 }
+
+void BM_CopyFrame(benchmark::State& state) { CopyFrames(state, true); }
 BENCHMARK(BM_CopyFrame)->Setup(SetUpDisplay)->Teardown(TearDownDisplay);
+
+void BM_CopyFrameNoGap(benchmark::State& state) { CopyFrames(state, false); }
+BENCHMARK(BM_CopyFrameNoGap)->Setup(SetUpDisplayNoGap)->Teardown(TearDownDisplay);
 
 void BM_Frame(benchmark::State& state) {
   if (SCREEN_BPP != 32 || !LoadDefaultPictures()) {

@@ -1,10 +1,18 @@
 // The display module: DirectDraw set-up, frame transfer, readout and page flip.
 #include "display/display.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "display/settings.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define DDRAW_COPY_SSE2 1
+#else
+#define DDRAW_COPY_SSE2 0
+#endif
 
 namespace {
 
@@ -52,6 +60,32 @@ bool LockBackBuffer(DDSURFACEDESC2& description) {
   const HRESULT result = backBuffer->Lock(nullptr, &description, 0, nullptr);
   RestoreIfLost(result);
   return result == DD_OK;
+}
+
+// Copies one row of the frame into the back buffer. A copy of a size known when building is
+// turned by the compiler into a string instruction, which some processors run at a fraction
+// of their speed for such short rows; 64 bytes a step in vector registers are fast on all.
+void CopyRow(unsigned char* destination, const unsigned char* source, std::size_t bytes) {
+#if DDRAW_COPY_SSE2
+  const auto load = [source](std::size_t i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+  };
+  const auto store = [destination](std::size_t i, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), v);
+  };
+  std::size_t i = 0;
+  for (; i + 64 <= bytes; i += 64) {
+    const __m128i a = load(i), b = load(i + 16), c = load(i + 32), d = load(i + 48);
+    store(i, a);
+    store(i + 16, b);
+    store(i + 32, c);
+    store(i + 48, d);
+  }
+  for (; i + 16 <= bytes; i += 16) store(i, load(i));
+  for (; i < bytes; ++i) destination[i] = source[i];
+#else
+  std::memcpy(destination, source, bytes);
+#endif
 }
 
 int Fail(HWND window, const char* text) {
@@ -165,9 +199,14 @@ void DDRAW_CopyFrame() {
     source = reinterpret_cast<const unsigned char*>(g_stagingBuffer);
     rowBytes = static_cast<std::size_t>(SCREEN_WIDTH) * sizeof(std::uint32_t);
   }
-  for (std::int32_t y = 0; y < SCREEN_HEIGHT; ++y) {
-    std::memcpy(destination + static_cast<std::ptrdiff_t>(y) * pitch,
-                source + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+  if (pitch == static_cast<std::int32_t>(rowBytes)) {
+    // Rows without a gap between them: the whole frame is one block.
+    std::memcpy(destination, source, rowBytes * SCREEN_HEIGHT);
+  } else {
+    for (std::int32_t y = 0; y < SCREEN_HEIGHT; ++y) {
+      CopyRow(destination + static_cast<std::ptrdiff_t>(y) * pitch,
+              source + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+    }
   }
   DDRAW_Unlock();
 }

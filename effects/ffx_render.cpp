@@ -3,17 +3,22 @@
 // A frame is the background (black is see-through), nine bands of track pictures, a wave of
 // blue pixels and an in-place smoothing pass around the wave. The work is laid out so that a
 // frame costs little more than moving its bytes:
-// - the background is laid only where the bands do not cover it, as a branch-free select;
+// - the background is laid only where the bands do not cover it, in groups of 16 pixels whose
+//   kind is learnt once for each background: an opaque group is copied, a see-through one
+//   skipped, and only a mixed one is looked at pixel by pixel;
+// - band rows are copied with vector stores aligned to the frame buffer, each with the
+//   background beside it (a copy of a size fixed when building becomes a string instruction,
+//   slow for such rows on some processors);
 // - the rows of the wave are kept from frame to frame: each frame needs one new sine;
-// - the smoothing pass takes everything that does not depend on the pixel to the left off the
-//   chain of left neighbours, and steps that chain four pixels at a time (SmoothRowSmallSse2);
-//   that needs pixels below 2^24, so the pass first looks at what it will read, and any other
+// - the smoothing pass runs in strips of four rows, each row a block of four pixels behind the
+//   row above, so that the row above hands down its results in registers and the four chains
+//   of left neighbours overlap (SmoothFourRowsSse2). That needs pixels below 2^24, so each
+//   strip looks at the rows that the next one will read, beside its arithmetic, and any other
 //   content takes the plain pass;
-// - the bands are copied between the rows of the pass, beside its arithmetic.
+// - the bands are laid between the strips of the pass, beside its arithmetic.
 // The vector paths are chosen at run time and give the same frames as the plain one.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "effects/ffx.h"
 #include "effects/ffx_render_paths.h"
@@ -41,6 +46,7 @@ constexpr int kBandRows = FFX_TILE_HEIGHT;
 constexpr int kBandLeft = FFX_BAND_LEFT;
 constexpr int kBandWidth = FFX_TILE_WIDTH;
 constexpr int kBandFrames = 20;  // frames before each band moves on to the next picture
+constexpr int kBandRowsTotal = kBandCount * kBandRows;
 // Pixels of a band row that the background still shows: its right margin and the left margin
 // of the next row, which follow each other in memory.
 constexpr int kMarginPixels = kWidth - kBandWidth;
@@ -118,89 +124,196 @@ void DrawWave(std::uint32_t* frameBuffer, std::int32_t c) {
   }
 }
 
-// ---- Background ---------------------------------------------------------------------------
+// ---- Background and bands ----------------------------------------------------------------
 
-void OverlayPlain(std::uint32_t* dst, const std::uint32_t* src, int count) {
-  for (int k = 0; k < count; ++k) {
-    if (src[k] != 0) dst[k] = src[k];
+constexpr int kGroupPixels = FFX_GROUP_PIXELS;
+constexpr int kBackgroundGroups = kFramePixels / kGroupPixels;
+
+// What the vector paths know of the background: the kind (FFX_GROUP_*) of each group of 16
+// pixels, group g being pixels 16 g to 16 g + 15. It is learnt on the first frame that uses a
+// background and kept, as the image set does not change while frames are composed: FFX_Init
+// makes a new one, at an address of its own, and whoever changes one in place tells the
+// composition through FFX_ForgetBackground.
+std::uint8_t backgroundGroups[kBackgroundGroups];
+const std::uint32_t* groupsOf = nullptr;  // the background they describe; null for none
+
+void LearnBackground() {
+  if (groupsOf == background) return;
+  for (int g = 0; g < kBackgroundGroups; ++g) {
+    int seeThrough = 0;
+    for (int k = g * kGroupPixels; k < (g + 1) * kGroupPixels; ++k) {
+      seeThrough += background[k] == 0 ? 1 : 0;
+    }
+    backgroundGroups[g] =
+        static_cast<std::uint8_t>(seeThrough == kGroupPixels ? FFX_GROUP_SEE_THROUGH
+                                  : seeThrough == 0          ? FFX_GROUP_OPAQUE
+                                                             : FFX_GROUP_MIXED);
+  }
+  groupsOf = background;
+}
+
+// The background over pixels first to first + count - 1: a pixel keeps its value where the
+// background is 0.
+void OverlayPlain(std::uint32_t* frameBuffer, int first, int count) {
+  for (int k = first; k < first + count; ++k) {
+    if (background[k] != 0) frameBuffer[k] = background[k];
   }
 }
 
 #if FFX_RENDER_SSE2
-constexpr int kPrefetchAhead = FFX_PREFETCH_AHEAD;
-constexpr int kLinePixels = FFX_LINE_PIXELS;
-
 inline __m128i Load(const std::uint32_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 inline void Store(std::uint32_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
-
-// dst keeps its pixels where src is 0 and takes src's elsewhere, four pixels at a time.
-inline void Select(std::uint32_t* dst, const std::uint32_t* src) {
-  const __m128i s = Load(src);
-  const __m128i seeThrough = _mm_cmpeq_epi32(s, _mm_setzero_si128());
-  Store(dst, _mm_or_si128(s, _mm_and_si128(seeThrough, Load(dst))));
+inline void StoreAligned(std::uint32_t* p, __m128i v) {
+  _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-void OverlaySse2(std::uint32_t* dst, const std::uint32_t* src, int count) {
-  int k = 0;
-  for (; k + kLinePixels + kPrefetchAhead <= count; k += kLinePixels) {
-    _mm_prefetch(reinterpret_cast<const char*>(src + k + kPrefetchAhead), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(dst + k + kPrefetchAhead), _MM_HINT_T0);
-    for (int q = 0; q < kLinePixels; q += 4) Select(dst + k + q, src + k + q);
+// Pixels first to first + count - 1 of the background, each looked at: the frame buffer is
+// read as well as written.
+void BlendSse2(std::uint32_t* frameBuffer, int first, int count) {
+  const __m128i zero = _mm_setzero_si128();
+  int k = first;
+  for (; k + 4 <= first + count; k += 4) {
+    const __m128i s = Load(background + k);
+    const __m128i seeThrough = _mm_cmpeq_epi32(s, zero);
+    Store(frameBuffer + k, _mm_or_si128(s, _mm_and_si128(seeThrough, Load(frameBuffer + k))));
   }
-  for (; k + 4 <= count; k += 4) Select(dst + k, src + k);
-  OverlayPlain(dst + k, src + k, count - k);
+  OverlayPlain(frameBuffer, k, first + count - k);
+}
+
+// The same, by whole groups where it can: an opaque group is copied and a see-through one
+// left alone, neither looking at its pixels; only a mixed group is blended.
+void OverlaySse2(std::uint32_t* frameBuffer, int first, int count) {
+  const int end = first + count;
+  int k = (first + kGroupPixels - 1) / kGroupPixels * kGroupPixels;
+  if (k + kGroupPixels > end) {
+    BlendSse2(frameBuffer, first, count);
+    return;
+  }
+  BlendSse2(frameBuffer, first, k - first);
+  for (; k + kGroupPixels <= end; k += kGroupPixels) {
+    switch (backgroundGroups[k / kGroupPixels]) {
+      case FFX_GROUP_OPAQUE: {
+        const __m128i s0 = Load(background + k), s1 = Load(background + k + 4);
+        const __m128i s2 = Load(background + k + 8), s3 = Load(background + k + 12);
+        Store(frameBuffer + k, s0);
+        Store(frameBuffer + k + 4, s1);
+        Store(frameBuffer + k + 8, s2);
+        Store(frameBuffer + k + 12, s3);
+        break;
+      }
+      case FFX_GROUP_MIXED:
+        BlendSse2(frameBuffer, k, kGroupPixels);
+        break;
+      default:
+        break;
+    }
+  }
+  BlendSse2(frameBuffer, k, end - k);
+}
+
+// Band row at `band`: the picture row over its 300 pixels, then the background over the 20
+// pixels after it (`margin`, with the background pixels at `marginBackground`). The band's
+// stores are aligned to 16 bytes; the unaligned ones at its two ends overlap them.
+void LayBandRowSse2(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
+                    const std::uint32_t* marginBackground) {
+  const __m128i zero = _mm_setzero_si128();
+  Store(band, Load(picture));
+  int k = static_cast<int>((16 - (reinterpret_cast<std::uintptr_t>(band) & 15)) & 15) / 4;
+  for (; k + kGroupPixels <= kBandWidth; k += kGroupPixels) {
+    const __m128i s0 = Load(picture + k), s1 = Load(picture + k + 4);
+    const __m128i s2 = Load(picture + k + 8), s3 = Load(picture + k + 12);
+    StoreAligned(band + k, s0);
+    StoreAligned(band + k + 4, s1);
+    StoreAligned(band + k + 8, s2);
+    StoreAligned(band + k + 12, s3);
+  }
+  for (; k + 4 <= kBandWidth; k += 4) StoreAligned(band + k, Load(picture + k));
+  Store(band + kBandWidth - 4, Load(picture + kBandWidth - 4));
+  static_assert(kMarginPixels % 4 == 0);
+  for (k = 0; k < kMarginPixels; k += 4) {
+    const __m128i s = Load(marginBackground + k);
+    const __m128i seeThrough = _mm_cmpeq_epi32(s, zero);
+    Store(margin + k, _mm_or_si128(s, _mm_and_si128(seeThrough, Load(margin + k))));
+  }
 }
 #endif
 
-void Overlay(std::uint32_t* dst, const std::uint32_t* src, int count) {
+// The background over pixels first to first + count - 1.
+void Overlay(std::uint32_t* frameBuffer, int first, int count) {
   switch (renderPath) {
 #if FFX_RENDER_AVX2
     case FFX_PATH_AVX2:
-      FFX_OverlayAvx2(dst, src, count);
+      FFX_OverlayAvx2(frameBuffer, background, backgroundGroups, first, count);
       return;
 #endif
 #if FFX_RENDER_SSE2
     case FFX_PATH_SSE2:
-      OverlaySse2(dst, src, count);
+      OverlaySse2(frameBuffer, first, count);
       return;
 #endif
     default:
-      OverlayPlain(dst, src, count);
+      OverlayPlain(frameBuffer, first, count);
   }
 }
 
-// ---- Bands --------------------------------------------------------------------------------
+// The background above the bands, and the left margin of the first band row.
+void LayBackgroundAbove(std::uint32_t* frameBuffer) {
+  Overlay(frameBuffer, 0, kBandTop * kWidth + kBandLeft);
+}
 
-// Lays band row k (0-107, from row 120 down) and the background after it: the row's right
-// margin with the next row's left margin, which follow each other in memory, or after the
-// last band row its right margin and every row below the bands. The bands hide the
-// background completely, so it is never laid under them.
+// The picture row over band row k (0-107, from row 120 down), columns 10-309.
+const std::uint32_t* BandPictureRow(std::int32_t c, int k) {
+  return tiles[BandPicture(c, k / kBandRows)] + (k % kBandRows) * kBandWidth;
+}
+
+// Lays band row k and the background after it: the row's right margin with the next row's
+// left margin, which follow each other in memory, or after the last band row its right margin
+// and every row below the bands. The bands hide the background completely, so it is never
+// laid under them.
 void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
-  const std::uint32_t* picture = tiles[BandPicture(c, k / kBandRows)];
   const int start = (kBandTop + k) * kWidth + kBandLeft;
-  std::memcpy(frameBuffer + start, picture + (k % kBandRows) * kBandWidth,
-              kBandWidth * sizeof(std::uint32_t));
   const int margin = start + kBandWidth;
-  const int count = k == kBandCount * kBandRows - 1 ? kFramePixels - margin : kMarginPixels;
-  Overlay(frameBuffer + margin, background + margin, count);
+  const std::uint32_t* picture = BandPictureRow(c, k);
+  switch (renderPath) {
+#if FFX_RENDER_AVX2
+    case FFX_PATH_AVX2:
+      FFX_LayBandRowAvx2(frameBuffer + start, picture, frameBuffer + margin, background + margin);
+      break;
+#endif
+#if FFX_RENDER_SSE2
+    case FFX_PATH_SSE2:
+      LayBandRowSse2(frameBuffer + start, picture, frameBuffer + margin, background + margin);
+      break;
+#endif
+    default:
+      for (int x = 0; x < kBandWidth; ++x) frameBuffer[start + x] = picture[x];
+      OverlayPlain(frameBuffer, margin, kMarginPixels);
+  }
+  if (k == kBandRowsTotal - 1) {
+    Overlay(frameBuffer, margin + kMarginPixels, kFramePixels - margin - kMarginPixels);
+  }
 }
 
 // ---- Smoothing pass -----------------------------------------------------------------------
 
 // The pixels that the pass reads: rows 9-90, columns 179-300.
 constexpr int kReadTop = kSmoothTop - 1;
-constexpr int kReadBottom = kSmoothBottom;  // last row read
 constexpr int kReadLeft = kSmoothLeft - 1;
 constexpr int kReadWidth = kSmoothRight - kReadLeft + 1;
+// The pass goes down in strips of four rows, along each row in blocks of four pixels.
+constexpr int kStripRows = 4;
+constexpr int kStrips = FFX_SMOOTH_HEIGHT / kStripRows;
+constexpr int kBlocks = FFX_SMOOTH_WIDTH / 4;
+static_assert(FFX_SMOOTH_HEIGHT % kStripRows == 0 && FFX_SMOOTH_WIDTH % 4 == 0);
 
 #if FFX_RENDER_SSE2
-bool SmoothingInputsSmallSse2(const std::uint32_t* frameBuffer) {
+bool SmoothingRowsSmallSse2(const std::uint32_t* frameBuffer, int first, int last) {
   __m128i bits = _mm_setzero_si128();
-  for (int r = kReadTop; r <= kReadBottom; ++r) {
+  for (int r = first; r <= last; ++r) {
     const std::uint32_t* row = frameBuffer + r * kWidth + kReadLeft;
     for (int x = 0; x + 4 <= kReadWidth; x += 4) bits = _mm_or_si128(bits, Load(row + x));
     bits = _mm_or_si128(bits, Load(row + kReadWidth - 4));
@@ -210,22 +323,17 @@ bool SmoothingInputsSmallSse2(const std::uint32_t* frameBuffer) {
 }
 #endif
 
-// True when the path has fast smoothing kernels and every pixel that the pass reads is below
-// 2^24, as they need. The plain path always takes the pass that is right for any content.
-bool FastSmoothingApplies(const std::uint32_t* frameBuffer) {
-  switch (renderPath) {
-#if FFX_RENDER_AVX2
-    case FFX_PATH_AVX2:
-      return FFX_SmoothingInputsSmallAvx2(frameBuffer) != 0;
-#endif
+// True when the path has the fast smoothing kernel and every pixel that the pass reads in
+// rows first to last (columns 179-300) is below 2^24, as the kernel needs. The plain path
+// always takes the pass that is right for any content.
+bool SmoothingRowsSmall(const std::uint32_t* frameBuffer, int first, int last) {
 #if FFX_RENDER_SSE2
-    case FFX_PATH_SSE2:
-      return SmoothingInputsSmallSse2(frameBuffer);
+  if (renderPath != FFX_PATH_PLAIN) return SmoothingRowsSmallSse2(frameBuffer, first, last);
 #endif
-    default:
-      static_cast<void>(frameBuffer);
-      return false;
-  }
+  static_cast<void>(frameBuffer);
+  static_cast<void>(first);
+  static_cast<void>(last);
+  return false;
 }
 
 // Row r of the pass: the pixel at (r, x) becomes (up + left + right + down) >> 2, left and up
@@ -243,54 +351,106 @@ void SmoothRowExact(std::uint32_t* frameBuffer, int r) {
 }
 
 #if FFX_RENDER_SSE2
-// The same row for pixels below 2^24 (no sum overflows, every value stays below 2^24).
+// One block of four pixels of the pass, at p, for pixels below 2^24 (no sum overflows, every
+// value stays below 2^24). `up` is the smoothed block above; lane 3 of `left` is the smoothed
+// pixel to the left. Returns the block as stored.
 //
-// Along a row, out[x] = (A[x] + out[x - 1]) >> 2 with A = up + right + down, which does not
-// depend on the chain and is computed four columns at a time. Since a quotient of a quotient
-// by four is the quotient by sixteen of the combined sum, four steps from o = out[x0 - 1] give
-//   out[x0 + j] = (A[x0] + 4 A[x0+1] + ... + 4^j A[x0+j] + o) >> (2j + 2).
+// Along a row, out[x] = (A[x] + out[x - 1]) >> 2 with A = up + right + down. Since a quotient
+// of a quotient by four is the quotient by sixteen of the combined sum, with o the pixel to
+// the left,
+//   out[x0 + j] = (A[x0] + o + 4 A[x0+1] + ... + 4^j A[x0+j]) >> (2j + 2).
 // Scaled by 4^(3-j), every lane shares the shift by eight:
-//   out[x0 + j] = (U[j] + 4^(3-j) o) >> 8,  U[j] = 64 A[x0+j] + 16 A[x0+j-1] + ...,
-// and the chain itself moves on four pixels per add and shift: o' = (U[3] + o) >> 8. With
-// every pixel below 2^24, U[j] + 4^(3-j) o stays below 256 * 2^24: 32 unsigned bits hold it.
-void SmoothRowSmallSse2(std::uint32_t* frameBuffer, int r) {
-  const __m128i scaleEven = _mm_setr_epi32(64, 0, 4, 0);
-  const __m128i scaleOdd = _mm_setr_epi32(16, 0, 1, 0);
-  std::uint32_t* row = frameBuffer + r * kWidth;
-  __m128i left = _mm_set1_epi32(static_cast<int>(row[kSmoothLeft - 1]));
-  for (int x = kSmoothLeft; x < kSmoothRight; x += 4) {
-    const __m128i a = _mm_add_epi32(_mm_add_epi32(Load(row + x - kWidth), Load(row + x + 1)),
-                                    Load(row + x + kWidth));
-    const __m128i v = _mm_add_epi32(_mm_slli_epi32(a, 2), _mm_slli_si128(a, 4));
-    const __m128i u = _mm_add_epi32(_mm_slli_epi32(v, 4), _mm_slli_si128(v, 8));
-    // 4^(3-j) o in lane j: lanes 0 and 2 from one product, 1 and 3 from the other.
-    const __m128i even = _mm_mul_epu32(left, scaleEven);
-    const __m128i odd = _mm_slli_epi64(_mm_mul_epu32(left, scaleOdd), 32);
-    Store(row + x, _mm_srli_epi32(_mm_add_epi32(u, _mm_or_si128(even, odd)), 8));
-    left = _mm_srli_epi32(_mm_add_epi32(_mm_shuffle_epi32(u, 0xFF), left), 8);
+//   out[x0 + j] = U[j] >> 8,  U[j] = 4^(3-j) (A[x0] + o) + 4^(4-j) A[x0+1] + ... + 64 A[x0+j],
+// which two shift-and-add steps give from A with o added to its first lane. Below 2^24 every
+// U[j] stays below 256 * 2^24: 32 unsigned bits hold it.
+inline __m128i SmoothBlockSse2(std::uint32_t* p, __m128i up, __m128i left) {
+  __m128i a = _mm_add_epi32(_mm_add_epi32(up, Load(p + 1)), Load(p + kWidth));
+  a = _mm_add_epi32(a, _mm_srli_si128(left, 12));
+  const __m128i v = _mm_add_epi32(_mm_slli_epi32(a, 2), _mm_slli_si128(a, 4));
+  const __m128i u = _mm_add_epi32(_mm_slli_epi32(v, 4), _mm_slli_si128(v, 8));
+  const __m128i out = _mm_srli_epi32(u, 8);
+  Store(p, out);
+  return out;
+}
+
+// Rows r to r + 3 of the pass, for pixels below 2^24 in every row that they read (r - 1 to
+// r + 4). Each row runs one block behind the row above: at step t row i smooths its block
+// t - i, whose upper neighbours the row above finished in the step before. The four chains of
+// left neighbours are independent of each other, so they overlap instead of waiting in turn.
+//
+// Beside the arithmetic, the steps look at what the next strip will read first: rows r + 5 to
+// r + 8, columns 179-300. Returns true when all of those are below 2^24.
+bool SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
+  std::uint32_t* first = frameBuffer + r * kWidth + kSmoothLeft;
+  __m128i last[kStripRows];  // the latest block of each row; first the pixel left of the row
+  for (int i = 0; i < kStripRows; ++i) {
+    last[i] = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(first[i * kWidth - 1])), 12);
   }
+  // Row i's block t - i; the rows go from the bottom up, so last[i - 1] is still the block the
+  // row above smoothed in the step before.
+  const auto step = [&](int i, int t) {
+    std::uint32_t* p = first + i * kWidth + 4 * (t - i);
+    const __m128i up = i == 0 ? Load(p - kWidth) : last[i - 1];
+    last[i] = SmoothBlockSse2(p, up, last[i]);
+  };
+  // Four pixels of each of the next strip's rows, at column 179 + 4 c; the last look is at
+  // columns 297-300.
+  const std::uint32_t* ahead = frameBuffer + (r + kStripRows + 1) * kWidth + kReadLeft;
+  __m128i seen = _mm_setzero_si128();
+  const auto look = [&](int c) {
+    const int x = 4 * c < kReadWidth - 4 ? 4 * c : kReadWidth - 4;
+    seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(Load(ahead + x), Load(ahead + kWidth + x)),
+                                           _mm_or_si128(Load(ahead + 2 * kWidth + x),
+                                                        Load(ahead + 3 * kWidth + x))));
+  };
+  constexpr int kLooks = (kReadWidth + 3) / 4;
+  static_assert(kLooks <= kBlocks + kStripRows - 1);
+  for (int t = 0; t < kStripRows - 1; ++t) {
+    for (int i = t; i >= 0; --i) step(i, t);
+    look(t);
+  }
+  for (int t = kStripRows - 1; t < kBlocks; ++t) {
+    step(3, t);
+    step(2, t);
+    step(1, t);
+    step(0, t);
+    look(t);
+  }
+  for (int t = kBlocks; t < kBlocks + kStripRows - 1; ++t) {
+    for (int i = kStripRows - 1; i > t - kBlocks; --i) step(i, t);
+    if (t < kLooks) look(t);
+  }
+  const __m128i high = _mm_and_si128(seen, _mm_set1_epi32(static_cast<int>(kHighByte)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) == 0xFFFF;
 }
 #endif
 
-void SmoothRow(std::uint32_t* frameBuffer, int r, bool fast) {
-  if (fast) {
-    switch (renderPath) {
-#if FFX_RENDER_AVX2
-      case FFX_PATH_AVX2:
-        FFX_SmoothRowSmallAvx2(frameBuffer, r);
-        return;
-#endif
+// The pass, one strip of four rows at a time. The vector paths take the fast kernel as long
+// as every row that the pass reads is below 2^24: the rows that the first strip reads are
+// looked at before it, and each strip looks at the rows that only the next one reads (the
+// rows above are the fast kernel's results, below 2^24 again). From the first strip that
+// would read a larger pixel on, and on the plain path always, the pass is the one that is
+// right for any content.
+struct SmoothingPass {
+  bool fast;  // the next strip takes the fast kernel
+  explicit SmoothingPass(const std::uint32_t* frameBuffer)
+      : fast(SmoothingRowsSmall(frameBuffer, kReadTop, kSmoothTop + kStripRows)) {}
+  void Strip(std::uint32_t* frameBuffer, int r) {
 #if FFX_RENDER_SSE2
-      case FFX_PATH_SSE2:
-        SmoothRowSmallSse2(frameBuffer, r);
+    if (fast) {
+#if FFX_RENDER_AVX2
+      if (renderPath == FFX_PATH_AVX2) {
+        fast = FFX_SmoothFourRowsAvx2(frameBuffer, r) != 0;
         return;
+      }
 #endif
-      default:
-        break;
+      fast = SmoothFourRowsSse2(frameBuffer, r);
+      return;
     }
+#endif
+    for (int i = 0; i < kStripRows; ++i) SmoothRowExact(frameBuffer, r + i);
   }
-  SmoothRowExact(frameBuffer, r);
-}
+};
 
 int BestRenderPath() {
 #if FFX_RENDER_AVX2
@@ -302,23 +462,51 @@ int BestRenderPath() {
 }  // namespace
 
 // The layers go down in their order wherever they meet; the bands, which meet nothing that
-// the wave or the smoothing pass touch, are laid between the rows of the pass, so that their
-// copying runs beside the pass's arithmetic.
+// the wave or the smoothing pass touch, are laid between the strips of the pass, so that
+// their copying runs beside the pass's arithmetic.
 void FFX_Render(std::uint32_t* frameBuffer) {
   const std::int32_t c = frameCounter;
   if (renderPath < 0) renderPath = BestRenderPath();
-  // The background above the bands, and the left margin of the first band row.
-  Overlay(frameBuffer, background, kBandTop * kWidth + kBandLeft);
+  if (renderPath != FFX_PATH_PLAIN) LearnBackground();
+  LayBackgroundAbove(frameBuffer);
   DrawWave(frameBuffer, c);
-  const bool fast = FastSmoothingApplies(frameBuffer);
+  SmoothingPass pass(frameBuffer);
   int bandRow = 0;
-  for (int r = kSmoothTop; r < kSmoothBottom; ++r) {
-    SmoothRow(frameBuffer, r, fast);
-    LayBandRow(frameBuffer, c, bandRow++);
+  for (int strip = 0; strip < kStrips; ++strip) {
+    pass.Strip(frameBuffer, kSmoothTop + strip * kStripRows);
+    for (const int end = (strip + 1) * kBandRowsTotal / kStrips; bandRow < end; ++bandRow) {
+      LayBandRow(frameBuffer, c, bandRow);
+    }
   }
-  while (bandRow < kBandCount * kBandRows) LayBandRow(frameBuffer, c, bandRow++);
   frameCounter = CounterAdd(c, 1);
 }
+
+void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer) {
+  const std::int32_t c = frameCounter;
+  if (renderPath < 0) renderPath = BestRenderPath();
+  switch (layer) {
+    case FFX_LAYER_BACKGROUND:
+      if (renderPath != FFX_PATH_PLAIN) LearnBackground();
+      LayBackgroundAbove(frameBuffer);
+      return;
+    case FFX_LAYER_BANDS:
+      if (renderPath != FFX_PATH_PLAIN) LearnBackground();
+      for (int k = 0; k < kBandRowsTotal; ++k) LayBandRow(frameBuffer, c, k);
+      return;
+    case FFX_LAYER_WAVE:
+      DrawWave(frameBuffer, c);
+      return;
+    case FFX_LAYER_SMOOTHING: {
+      SmoothingPass pass(frameBuffer);
+      for (int r = kSmoothTop; r < kSmoothBottom; r += kStripRows) pass.Strip(frameBuffer, r);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void FFX_ForgetBackground() { groupsOf = nullptr; }
 
 std::int32_t FFX_GetFrameCounter() { return frameCounter; }
 void FFX_SetFrameCounter(std::int32_t value) { frameCounter = value; }

@@ -9,13 +9,22 @@
 
 inline constexpr int FFX_PATH_PLAIN = 0;  // portable C++, no vector instructions
 inline constexpr int FFX_PATH_SSE2 = 1;   // 128-bit vectors: every x86-64 processor
-inline constexpr int FFX_PATH_AVX2 = 2;   // 256-bit vectors: only where the processor has them
+inline constexpr int FFX_PATH_AVX2 = 2;   // AVX2: only where the processor has it
 inline constexpr int FFX_PATH_COUNT = 3;
 
-// How far ahead of the background select the two streams are fetched, in pixels: the
-// hardware's own prefetch leaves the loop waiting on the second-level cache.
-inline constexpr int FFX_PREFETCH_AHEAD = 256;
-inline constexpr int FFX_LINE_PIXELS = 16;  // one 64-byte cache line
+// The vector paths lay the background in groups of this many pixels (one 64-byte cache line),
+// group g being pixels 16 g to 16 g + 15 of the frame. They learn the kind of each group once
+// for each background: an opaque group is copied, a see-through one skipped, and only a
+// mixed one is looked at pixel by pixel.
+inline constexpr int FFX_GROUP_PIXELS = 16;
+inline constexpr std::uint8_t FFX_GROUP_SEE_THROUGH = 0;  // every pixel 0
+inline constexpr std::uint8_t FFX_GROUP_OPAQUE = 1;       // no pixel 0
+inline constexpr std::uint8_t FFX_GROUP_MIXED = 2;
+
+// The composition keeps what it learnt of the background from frame to frame, and learns it
+// afresh for a background at another address. Whoever changes the pixels of the background
+// in use, or puts another one where an earlier one was, calls this before the next frame.
+void FFX_ForgetBackground();
 
 // 1 when this build and this processor can run the path, 0 otherwise.
 int FFX_HasRenderPath(int path);
@@ -25,13 +34,25 @@ int FFX_SetRenderPath(int path);
 // The path the next frame takes.
 int FFX_GetRenderPath();
 
-// The 256-bit kernels, built only where the compiler can target them (ffx_render_avx2.cpp).
+// The layers of a frame. FFX_RenderLayer draws one of them alone, on the current path and as
+// FFX_Render draws it, and leaves the frame counter as it is: benchmarks time each of them.
+inline constexpr int FFX_LAYER_BACKGROUND = 0;  // the background above the bands
+inline constexpr int FFX_LAYER_BANDS = 1;       // with the background beside and below them
+inline constexpr int FFX_LAYER_WAVE = 2;
+inline constexpr int FFX_LAYER_SMOOTHING = 3;  // with its looks at the rows that it reads
+inline constexpr int FFX_LAYER_COUNT = 4;
+void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer);
+
+// The AVX2 kernels, built only where the compiler can target them (ffx_render_avx2.cpp).
 //
-// Copies every nonzero pixel of src[0..count) over dst.
-void FFX_OverlayAvx2(std::uint32_t* dst, const std::uint32_t* src, int count);
-// 1 when every pixel that the smoothing pass reads (rows 9-90, columns 179-300) has a top byte
-// of 0, 0 otherwise.
-int FFX_SmoothingInputsSmallAvx2(const std::uint32_t* frameBuffer);
-// Row r of the smoothing pass, columns 180-299, for a frame buffer of which
-// FFX_SmoothingInputsSmallAvx2 said 1.
-void FFX_SmoothRowSmallAvx2(std::uint32_t* frameBuffer, int r);
+// Lays the background picture over pixels first to first + count - 1 of the frame buffer:
+// every nonzero pixel replaces the frame buffer's; groups holds the kind of each group of it.
+void FFX_OverlayAvx2(std::uint32_t* frameBuffer, const std::uint32_t* picture,
+                     const std::uint8_t* groups, int first, int count);
+// Lays one band row: the 300 pixels of picture at band, then the background over the 20 pixels
+// at margin, whose background pixels are at marginBackground.
+void FFX_LayBandRowAvx2(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
+                        const std::uint32_t* marginBackground);
+// Smooths rows r to r + 3, whose pass reads only pixels below 2^24; returns 1 when the rows
+// that the next strip will read first (r + 5 to r + 8, columns 179-300) are below 2^24 too.
+int FFX_SmoothFourRowsAvx2(std::uint32_t* frameBuffer, int r);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -46,6 +47,7 @@ struct Pictures {
 
   void Install() {
     ::background = background.data();
+    FFX_ForgetBackground();  // it may lie where an earlier test's background was
     for (int k = 0; k < 3; ++k) {
       ::tiles[k] = tiles[k].data();
       tilePointers[k] = tiles[k].data();
@@ -275,7 +277,8 @@ TEST_P(RenderPath, HighByteWhereThePassReads) {
       {9, 180, 0x80000000u},  {9, 299, 0xFF000000u},  {90, 180, 0x01000000u},
       {90, 299, 0xC0000003u}, {10, 179, 0x80000000u}, {89, 179, 0xFFFFFFFFu},
       {10, 300, 0x7F000000u}, {89, 300, 0x80000001u}, {10, 181, 0xFF0000FFu},
-      {50, 250, 0x80000000u}, {89, 299, 0x40000000u},
+      {50, 250, 0x80000000u}, {89, 299, 0x40000000u}, {14, 250, 0x80000000u},
+      {15, 179, 0xFF000000u}, {18, 300, 0xC0000000u},
   };
   for (const Case& c : cases) {
     std::vector<std::uint32_t> fb(kPixels, 0);
@@ -288,6 +291,49 @@ TEST_P(RenderPath, HighByteWhereThePassReads) {
                                 << ", column " << c.column << ": "
                                 << DescribeMismatch(fb.data(), expected);
   }
+}
+
+// The vector paths learn where the background is see-through once and keep it: a background
+// at another address is learnt afresh, and one changed in place after FFX_ForgetBackground.
+// Each change turns whole groups of 16 pixels from opaque to see-through and back, above,
+// beside and below the bands, so that what was learnt before is wrong for every one of them.
+TEST_P(RenderPath, BackgroundChangedBetweenFrames) {
+  Pictures pictures;
+  FillRandom(pictures, BackgroundKind::kSpeckled, 17);
+  const int groups[] = {0, 30, 100 * kWidth / 16 + 11, 130 * kWidth / 16 + 19, 235 * kWidth / 16};
+  std::mt19937 rng(18);
+  const auto flip = [&](std::vector<std::uint32_t>& picture) {
+    for (int g : groups) {
+      const bool opaque = picture[16 * g] == 0;
+      for (int k = 16 * g; k < 16 * g + 16; ++k) picture[k] = opaque ? 1 + Draw(rng) % 0xFFFFFF : 0;
+    }
+  };
+  for (size_t i = 0; i < std::size(groups); ++i) {
+    for (int k = 16 * groups[i]; k < 16 * groups[i] + 16; ++k) {
+      pictures.background[k] = i % 2 == 0 ? 0 : 1 + Draw(rng) % 0xFFFFFF;
+    }
+  }
+  std::vector<std::uint32_t> fb(kPixels, 0x00123456u);
+  std::vector<std::uint32_t> expected = fb;
+  std::int32_t c = 0;
+  const auto renderAndCompare = [&](const char* when) {
+    for (int n = 0; n < 2; ++n) {
+      FFX_Render(fb.data());
+      c = oracle::Render(expected.data(), ::background, pictures.tilePointers, c);
+      ASSERT_TRUE(fb == expected) << when << ", frame " << n << ": "
+                                  << DescribeMismatch(fb.data(), expected);
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(renderAndCompare("first background"));
+
+  std::vector<std::uint32_t> other = pictures.background;
+  flip(other);
+  ::background = other.data();
+  ASSERT_NO_FATAL_FAILURE(renderAndCompare("a background at another address"));
+
+  flip(other);
+  FFX_ForgetBackground();
+  ASSERT_NO_FATAL_FAILURE(renderAndCompare("the background changed in place"));
 }
 
 // ---- Every path against the oracle ---------------------------------------------------------
