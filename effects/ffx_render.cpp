@@ -64,7 +64,9 @@ constexpr int kSmoothBottom = FFX_SMOOTH_TOP + FFX_SMOOTH_HEIGHT;  // first row 
 constexpr int kSmoothLeft = FFX_SMOOTH_LEFT;
 constexpr int kSmoothRight = FFX_SMOOTH_LEFT + FFX_SMOOTH_WIDTH;  // first column to the right
 // The fast smoothing kernels need pixels below 2^24, so that no sum of theirs can overflow.
-constexpr std::uint32_t kHighByte = 0xFF000000u;
+// (This and the pass's read width and block count are used by the vector paths only, which a
+// build without them lacks.)
+[[maybe_unused]] constexpr std::uint32_t kHighByte = 0xFF000000u;
 
 constexpr std::int64_t kCounterRange = std::int64_t{1} << 32;
 
@@ -303,11 +305,11 @@ void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
 // The pixels that the pass reads: rows 9-90, columns 179-300.
 constexpr int kReadTop = kSmoothTop - 1;
 constexpr int kReadLeft = kSmoothLeft - 1;
-constexpr int kReadWidth = kSmoothRight - kReadLeft + 1;
+[[maybe_unused]] constexpr int kReadWidth = kSmoothRight - kReadLeft + 1;
 // The pass goes down in strips of four rows, along each row in blocks of four pixels.
 constexpr int kStripRows = 4;
 constexpr int kStrips = FFX_SMOOTH_HEIGHT / kStripRows;
-constexpr int kBlocks = FFX_SMOOTH_WIDTH / 4;
+[[maybe_unused]] constexpr int kBlocks = FFX_SMOOTH_WIDTH / 4;
 static_assert(FFX_SMOOTH_HEIGHT % kStripRows == 0 && FFX_SMOOTH_WIDTH % 4 == 0);
 
 #if FFX_RENDER_SSE2
