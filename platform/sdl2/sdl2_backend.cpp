@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/layer/fit.h"
 #include "platform/sdl2/box_window.h"
-#include "platform/sdl2/fit.h"
 #include "platform/sdl2/keymap.h"
 #include "platform/sdl2/pace.h"
 

@@ -15,7 +15,7 @@
 #include <new>
 
 #include "platform/backend.h"
-#include "platform/sdl2/fit.h"
+#include "platform/layer/fit.h"
 #include "platform/web/keymap.h"
 
 namespace {

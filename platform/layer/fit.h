@@ -1,4 +1,4 @@
-// Where the display mode's picture goes on the window's output.
+// Where the display mode's picture goes on a back end's output: one rule for every back end.
 #pragma once
 
 namespace plat {

@@ -1,5 +1,5 @@
 // Where the display mode's picture lands on outputs of many sizes.
-#include "platform/sdl2/fit.h"
+#include "platform/layer/fit.h"
 
 #include <gtest/gtest.h>
 

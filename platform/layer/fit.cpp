@@ -1,4 +1,4 @@
-#include "platform/sdl2/fit.h"
+#include "platform/layer/fit.h"
 
 #include <algorithm>
 #include <cstdint>
