@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The soak: runs the program for FRAMES frames with faults at moments drawn from SEED, then
 # the same frames without faults, and checks that the frames after the last fault are the
-# same in both runs and that resident memory at the last frame has not grown past that
-# after frame 1000 by more than the allocator's page noise.
+# same in both runs and that anonymous resident memory (heap and stack, not the pages of code
+# files) at the last frame has not grown past that after frame 1000 by more than the
+# allocator's page noise.
 #
 #   tests/soak/soak.sh DRIVER [FRAMES] [SEED]
 #
@@ -26,9 +27,10 @@ elif [ -n "${SOAK_DEFAULT_SEED:-}" ]; then
 else
   seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ') seed_from="drawn now"
 fi
-# Resident memory may end this many pages above its figure after frame 1000 without a
-# failure. The heap's top moves by a page or two as the allocator grows and trims it, and
-# code first run after frame 1000 (a kind of fault not drawn before) is paged in then. A
+# Anonymous resident memory may end this many pages above its figure after frame 1000
+# without a failure: the heap's top moves by a page or two as the allocator grows and trims
+# it. (Code first run after frame 1000, say for a kind of fault not drawn before, is paged
+# in then, in chunks of many pages; it is file-backed, so it is not counted.) A
 # leak of even 16 bytes a frame grows by some 75 pages over the 19,000 frames of the short
 # soak, and by far more over a long one.
 slack_pages=16
@@ -57,7 +59,7 @@ end=$(date +%s)
 
 grep -v '^faults_' "$work/faults.txt" | sed 's/^/  with faults:    /'
 grep '^faults_' "$work/faults.txt" | tr '\n' ' ' | sed 's/^/  by kind:        /; s/ $/\n/'
-grep -E '^(presents|compared|digest|rss_)' "$work/clean.txt" | sed 's/^/  without faults: /'
+grep -E '^(presents|compared|digest|anon_rss_)' "$work/clean.txt" | sed 's/^/  without faults: /'
 echo "  seconds: $((middle - start)) with faults, $((end - middle)) without"
 
 status=0
@@ -72,11 +74,11 @@ if [ "$(value digest "$work/faults.txt")" != "$(value digest "$work/clean.txt")"
   echo "soak: FAILED: frames $from to $frames differ from the run without faults (seed $seed)" >&2
   status=1
 fi
-warm=$(value rss_after_1000_frames_kib "$work/faults.txt")
-last=$(value rss_end_kib "$work/faults.txt")
-memory="resident memory $warm KiB after 1000 frames, $last KiB at the end"
+warm=$(value anon_rss_after_1000_frames_kib "$work/faults.txt")
+last=$(value anon_rss_end_kib "$work/faults.txt")
+memory="anonymous resident memory $warm KiB after 1000 frames, $last KiB at the end"
 if [ -z "$warm" ] || [ -z "$last" ] || [ "$warm" -lt 0 ] || [ "$last" -lt 0 ]; then
-  echo "soak: FAILED: resident memory could not be read ($memory)" >&2
+  echo "soak: FAILED: anonymous resident memory could not be read ($memory)" >&2
   status=1
 elif [ "${SOAK_MEMORY:-check}" = report ]; then
   memory="$memory (reported only)"

@@ -102,13 +102,16 @@ struct Soak {
   std::uint64_t digest = 0;      // frame numbers and pixels of the compared frames
   std::int64_t compared = 0;     // frames folded into the digest
   std::int64_t lastFrame = 0;    // frame number of the last frame shown
-  long rssWarmKiB = -1;          // resident memory after frame kWarmFrames
-  long rssEndKiB = -1;           // resident memory at frame N
+  long rssWarmKiB = -1;          // anonymous resident memory after frame kWarmFrames
+  long rssEndKiB = -1;           // anonymous resident memory at frame N
   std::int64_t injected[kFaultKinds] = {};
 };
 
 Soak soak;
 
+// Resident memory that no file backs (heap, stack, anonymous mappings): what a leak grows.
+// Pages of the program's and its libraries' code and data files are left out, as the kernel
+// maps them in chunks the first time a piece of code runs, which says nothing of a leak.
 // Read with plain system calls into a buffer on the stack: a stdio stream would take memory
 // of its own, and the reading would change what it reads.
 long ResidentKiB() {
@@ -121,8 +124,12 @@ long ResidentKiB() {
   text[got] = '\0';
   long size = 0;
   long resident = -1;
-  if (std::sscanf(text, "%ld %ld", &size, &resident) != 2 || resident < 0) return -1;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  long fileBacked = -1;
+  if (std::sscanf(text, "%ld %ld %ld", &size, &resident, &fileBacked) != 3 || resident < 0 ||
+      fileBacked < 0 || fileBacked > resident) {
+    return -1;
+  }
+  return (resident - fileBacked) * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Brings the stack pages below the caller into memory.
@@ -362,8 +369,8 @@ int main(int argc, char** argv) {
   std::printf("compared_from=%" PRId64 "\n", soak.compareFrom);
   std::printf("compared=%" PRId64 "\n", soak.compared);
   std::printf("digest=%016" PRIx64 "\n", soak.digest);
-  std::printf("rss_after_%" PRId64 "_frames_kib=%ld\n", kWarmFrames, soak.rssWarmKiB);
-  std::printf("rss_end_kib=%ld\n", soak.rssEndKiB);
+  std::printf("anon_rss_after_%" PRId64 "_frames_kib=%ld\n", kWarmFrames, soak.rssWarmKiB);
+  std::printf("anon_rss_end_kib=%ld\n", soak.rssEndKiB);
   std::printf("exit_code=%d\n", exitCode);
 
   if (exitCode != 0) {
