@@ -30,12 +30,20 @@ rounds=${3:-2}
 [[ $seconds =~ ^[1-9][0-9]*$ && $rounds =~ ^[1-9][0-9]*$ ]] || usage
 bin=$(cd "$1" 2>/dev/null && pwd) || fail "no folder $1"
 root=$(cd "$(dirname "$0")/.." && pwd)
-for tool in Xvfb xdotool; do
+for tool in xvfb-run xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages.txt lists it)"
 done
 for program in ffxdemo ffx_bare_loop; do
-  [ -x "$bin/$program" ] || fail "$bin/$program is missing: build the release preset first"
+  [ -x "$bin/$program" ] || fail "$bin/$program is missing: build the release-tests preset first"
 done
+
+# A screen of its own: the script runs itself again under xvfb-run.
+if [ -z "${FFX_CPU_TIME_SCREEN:-}" ]; then
+  FFX_CPU_TIME_SCREEN=1 exec xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+    "$0" "$@"
+fi
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11
 
 work=$(mktemp -d)
 pids=()
@@ -44,13 +52,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY SDL_VIDEODRIVER=x11
 
 # Starts program $3... in the background in folder $1, its standard error in $work/$2.log,
 # and waits for its window to show; sets `pid` and `window`.

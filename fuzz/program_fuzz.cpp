@@ -5,11 +5,11 @@
 // system commands, clock jumps (the 32-bit wrap included) and faults of Lock, GetDC and
 // Flip, still-drawing answers and lost surfaces.
 //
-// Checked after every pass (at every look at the input) and at every frame:
+// Checked at every look at the input, which the main loop makes at the start of every pass:
 //   - no frame leaves the back buffer locked or its device context out;
-//   - a frame is composed only while the program is the active application, and only when
-//     no message is waiting;
-//   - the frame counter equals the frames composed;
+//   - at most one frame was composed since the last look (the frame counter tells), and only
+//     if the program was the active application and no message was waiting as that look
+//     ended: a pass composes a frame only after a look that found the queue empty;
 // and at the end of the run: the exit code is 0 after a normal end and 1 after a failed
 // start-up (after the failing step's message box), and the run ends within a bounded
 // number of passes once the input asks it to. Any failed check aborts, so the fuzzer
@@ -22,17 +22,12 @@
 #include <cstring>
 #include <string>
 
-#include "display/settings.h"
 #include "app/window.h"
 #include "display/display.h"
+#include "display/settings.h"
 #include "effects/ffx.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-
-// The link wraps FFX_Render (by its mangled name, -Wl,--wrap) so that every composition
-// passes through the checks below before the real one runs.
-extern "C" void __real__Z10FFX_RenderPj(std::uint32_t* frameBuffer);
-extern "C" void __wrap__Z10FFX_RenderPj(std::uint32_t* frameBuffer);
 
 namespace {
 
@@ -117,7 +112,9 @@ struct Run {
   int idle;                  // looks to let pass before the next event
   int looks;                 // looks at the input so far
   int looksAfterEnd;         // looks since the end was asked for; -1 before
-  int composed;              // frames composed, counted by the wrapper
+  int composed;              // frames composed as of the last look (the frame counter)
+  bool waitingAfterLook;     // a message was waiting as the last look ended
+  bool activeAfterLook;      // the program was the active application as it ended
 };
 
 Run run;
@@ -220,13 +217,22 @@ void AskToEnd() {
 
 bool Ending() { return !InputLeft() || run.composed >= kMaxFrames; }
 
-void OnLook() {
-  ++run.looks;
-  CheckSurfacesFree();
-  if (run.looks > kMaxLooks) Fail("the run does not end");
-  if (run.looksAfterEnd >= 0 && ++run.looksAfterEnd > kMaxLooksAfterEnd) {
-    Fail("the program does not end after its window was asked to close");
-  }
+// The frames composed since the last look, and what the program saw as that look ended.
+void CheckFramesSinceLastLook() {
+  const int composed = FFX_GetFrameCounter();
+  if (composed == run.composed) return;
+  if (composed != run.composed + 1) Fail("more than one frame was composed in one pass");
+  if (run.waitingAfterLook) Fail("a frame was composed while a message was waiting");
+  if (!run.activeAfterLook) Fail("a frame was composed while inactive");
+  run.composed = composed;
+}
+
+void EndLook() {
+  run.waitingAfterLook = plat::MessagePending();
+  run.activeAfterLook = g_active != 0 && GetActiveWindow() != nullptr;
+}
+
+void DeliverAtLook() {
   if (Ending()) {
     AskToEnd();
     return;
@@ -236,6 +242,18 @@ void OnLook() {
     return;
   }
   DeliverNext();
+}
+
+void OnLook() {
+  ++run.looks;
+  CheckSurfacesFree();
+  CheckFramesSinceLastLook();
+  if (run.looks > kMaxLooks) Fail("the run does not end");
+  if (run.looksAfterEnd >= 0 && ++run.looksAfterEnd > kMaxLooksAfterEnd) {
+    Fail("the program does not end after its window was asked to close");
+  }
+  DeliverAtLook();
+  EndLook();
 }
 
 // The program waits and nothing is queued: events are given until one queues a message,
@@ -291,16 +309,6 @@ void CheckStartupFailure(const StartupCase& c, int exitCode) {
 
 }  // namespace
 
-extern "C" void __wrap__Z10FFX_RenderPj(std::uint32_t* frameBuffer) {
-  CheckSurfacesFree();
-  if (plat::MessagePending()) Fail("a frame was composed while a message was waiting");
-  if (g_active == 0 || GetActiveWindow() == nullptr) Fail("a frame was composed while inactive");
-  if (FFX_GetFrameCounter() != run.composed) Fail("the frame counter is not the frames composed");
-  __real__Z10FFX_RenderPj(frameBuffer);
-  ++run.composed;
-  if (FFX_GetFrameCounter() != run.composed) Fail("a composition did not count one frame");
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::snprintf(assetsDir, sizeof assetsDir, "%s", FFX_ASSETS);
   std::snprintf(emptyDir, sizeof emptyDir, "%s", FFX_EMPTY_DIR);
@@ -309,7 +317,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  run = Run{data, data + size, 0, 0, -1, 0};
+  run = Run{data, data + size, 0, 0, -1, 0, false, false};
   const int startupByte = Byte();
   const int showByte = Byte();
   const bool failing = (startupByte & 0x0F) < 8;
@@ -332,7 +340,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, kShowCommands[showByte % 8]);
 
   CheckSurfacesFree();
-  if (FFX_GetFrameCounter() != run.composed) Fail("the frame counter is not the frames composed");
+  // The loop's last pass took the quit message in a look, after any frame it composed.
+  if (FFX_GetFrameCounter() != run.composed) Fail("a frame was composed after the last look");
   if (failing) {
     CheckStartupFailure(startup, exitCode);
   } else {

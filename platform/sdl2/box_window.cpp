@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl2/boxart.h"
+#include "platform/kit/boxart.h"
 
 namespace plat {
 namespace {

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "platform/backend.h"
-#include "platform/layer/fit.h"
+#include "platform/kit/fit.h"
 #include "platform/sdl2/box_window.h"
 #include "platform/sdl2/keymap.h"
-#include "platform/sdl2/pace.h"
+#include "platform/kit/pace.h"
 
 namespace plat {
 namespace {

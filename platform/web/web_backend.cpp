@@ -15,7 +15,7 @@
 #include <new>
 
 #include "platform/backend.h"
-#include "platform/layer/fit.h"
+#include "platform/kit/fit.h"
 #include "platform/web/keymap.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The demo on a real X screen (Xvfb, with no fonts but the server's built-in ones, as on a
-# fresh machine):
+# The demo on a real X screen (run under xvfb-run on 1024 x 768 x 24, with no fonts but the
+# server's built-in ones, as on a fresh machine):
 # - started in the pictures' folder it shows the frame integer-scaled and centred with its
 #   static parts equal to the background, and Escape ends it with exit code 0;
 # - started in an empty folder it shows the "ERROR" box with the text "FFX_Init" above its
@@ -21,7 +21,8 @@ exit_limit=10   # seconds for the demo to end once told to
 # events would use the whole second.
 idle_ticks_limit=$(($(getconf CLK_TCK) / 10))
 
-for tool in Xvfb xdotool import /usr/bin/python3; do
+python=${FFX_TEST_PYTHON:-python3}
+for tool in xdotool import "$python"; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
 [ -f "$pictures/fondo.pcx" ] || { echo "no pictures in $pictures"; exit 1; }
@@ -34,11 +35,10 @@ cleanup() {
     kill "$demo" 2>/dev/null || true
     wait "$demo" 2>/dev/null || true
   fi
-  stop_xvfb
 }
 trap cleanup EXIT
 
-start_xvfb 1024x768x24 "$work/xvfb.log" || exit 1
+use_screen || exit 1
 # In the sanitizer build: allocations system libraries keep to the end are not ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
@@ -62,7 +62,7 @@ fail() {
 frame_shows() {
   local shot=$1 background=$2
   # Debian's Python, which has the imaging library of scripts/packages.txt.
-  shot_until "$start_limit" "$shot" /usr/bin/python3 "$here/check_screen.py" "$shot" "$background"
+  shot_until "$start_limit" "$shot" "$python" "$here/check_screen.py" "$shot" "$background"
 }
 
 # Runs a started demo until its frame shows as the background PICTURE gives it, ends it
@@ -128,14 +128,14 @@ if [ -n "$build" ]; then
   mkdir -p "$own"
   cp "$pictures"/*.pcx "$own/"
   # The same background with a patch of orange where no moving layer reaches.
-  /usr/bin/python3 - "$own/fondo.pcx" <<'EOF'
+  "$python" - "$own/fondo.pcx" <<'EOF'
 import sys
 from PIL import Image
 picture = Image.open(sys.argv[1]).convert("RGB")
 picture.paste((255, 128, 0), (20, 20, 150, 100))
 picture.save(sys.argv[1], format="PCX")
 EOF
-  if /usr/bin/python3 "$here/check_screen.py" "$work/installed.png" "$own/fondo.pcx" >/dev/null; then
+  if "$python" "$here/check_screen.py" "$work/installed.png" "$own/fondo.pcx" >/dev/null; then
     echo "the changed background passes on the installed pictures' frame: no test"
     exit 1
   fi

@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "image/pcx.h"
-#include "tests/image/pcx_fixture.h"
 #include "png/pngio.h"
+#include "tests/image/pcx_fixture.h"
 
 namespace {
 
-// Debian's interpreter, which has Pillow (another python3 may come first on PATH), and the
-// ImageMagick command itself.
-const char* const kPython = "/usr/bin/python3";
-const char* const kConvert = "/usr/bin/convert";
+// A python3 that has Pillow and the ImageMagick command, as the build found them.
+const char* const kPython = FFX_TEST_PYTHON;
+const char* const kConvert = FFX_CONVERT;
 
 enum class Writer { kPillow, kImageMagick };
 enum class Kind { kRgb, kIndexed };

@@ -6,7 +6,7 @@
 # 2. B shows the program's own message box above its full-screen window, with the keyboard
 #    focus; pressing Escape pushes OK in without closing the box, releasing it closes the
 #    box, and no key message of that press reaches the program (Q then ends it with 3).
-# The X server is always stopped, whatever happens.
+# It runs under xvfb-run (ctest starts it so), on a screen of 1920 x 1080 x 24.
 #
 #   real_window_test.sh PATTERN_PROGRAM SCREEN_CHECKER BOX_CHECKER WORK_DIR
 set -u
@@ -18,7 +18,6 @@ checker=$2
 box_checker=$3
 workdir=$4
 
-screen_size=1920x1080x24
 expect_x=320
 expect_y=60
 expect_scale=4
@@ -38,11 +37,10 @@ stop() {
     kill "$program_pid" 2>/dev/null
     wait "$program_pid" 2>/dev/null
   fi
-  stop_xvfb
 }
 trap stop EXIT
 
-for tool in Xvfb xdotool import; do
+for tool in xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool not found (scripts/install-deps installs it)"
 done
 
@@ -51,7 +49,7 @@ shot=$workdir/screen.png
 diff=$workdir/screen-diff.png
 rm -f "$workdir"/*.png "$workdir"/*.txt
 
-start_xvfb "$screen_size" "$workdir/xvfb.log" || fail "no X server"
+use_screen || fail "no X server"
 # Under the leak checker: what system libraries keep to the end of the process is theirs.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 

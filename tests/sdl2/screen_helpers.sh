@@ -5,36 +5,17 @@
 # (to none without it, and then the layer drops them), so the window is focused first
 # (focus_and_press).
 
-# Starts Xvfb with screen $1 (W x H x depth), its log in $2, and only the server's built-in
-# fonts, as on a fresh machine without any X font package: there SDL's own message box
-# cannot show, and the back end's box must. Sets xvfb_pid and DISPLAY; false after saying
-# why when the server does not start.
-start_xvfb() {
-  local screen=$1 log=$2 fifo number=""
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -fp built-ins -screen 0 "$screen" -nolisten tcp 3>"$fifo" 2>"$log" &
-  xvfb_pid=$!
-  # The server writes its display number once it takes connections; until then the read
-  # waits, and it ends empty if the server ends first.
-  read -r -t 30 number <"$fifo" || true
-  rm -f "$fifo"
-  if [ -z "$number" ]; then
-    echo "Xvfb did not start: $(cat "$log")"
+# The tests run on a screen of their own, made for them by xvfb-run (with only the server's
+# built-in fonts, as on a fresh machine without any X font package: there SDL's own message
+# box cannot show, and the back end's box must). Makes SDL use it; false after saying why
+# when there is none.
+use_screen() {
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "no X screen: run the test under xvfb-run, as ctest does"
     return 1
   fi
-  export DISPLAY=":$number"
   unset WAYLAND_DISPLAY
   export SDL_VIDEODRIVER=x11
-}
-
-stop_xvfb() {
-  if [ -n "${xvfb_pid:-}" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  fi
-  return 0
 }
 
 # Prints the id of the mapped window of process $1 titled exactly $2 as soon as there is

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/layer/font.h"
+#include "platform/kit/font.h"
 
 namespace sdl2test {
 

@@ -1,6 +1,6 @@
 // The message box that the SDL back end draws itself where SDL cannot show its own: where
 // its parts go and what it looks like, worked out without a window so that they can be
-// tested on their own. The text is drawn with the layer's font (platform/layer/font.h).
+// tested on their own. The text is drawn by the kit's text routine (text.h), as TextOutA's.
 #pragma once
 
 #include <cstdint>

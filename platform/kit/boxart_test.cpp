@@ -1,7 +1,7 @@
 // The back end's own message box: how its text is broken into lines, that it fits the
 // screen it is given, and that its picture shows the text, the caption and OK where the
 // layout puts them.
-#include "platform/sdl2/boxart.h"
+#include "platform/kit/boxart.h"
 
 #include <gtest/gtest.h>
 

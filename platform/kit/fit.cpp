@@ -1,4 +1,4 @@
-#include "platform/layer/fit.h"
+#include "platform/kit/fit.h"
 
 #include <algorithm>
 #include <cstdint>

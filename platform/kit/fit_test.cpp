@@ -1,5 +1,5 @@
 // Where the display mode's picture lands on outputs of many sizes.
-#include "platform/layer/fit.h"
+#include "platform/kit/fit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl2/pace.h"
+#include "platform/kit/pace.h"
 
 namespace plat {
 

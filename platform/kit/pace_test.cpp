@@ -1,6 +1,6 @@
 // Present pacing against a simulated clock: frames that vsync already holds back, frames
 // that come back at once, late frames and pauses.
-#include "platform/sdl2/pace.h"
+#include "platform/kit/pace.h"
 
 #include <gtest/gtest.h>
 

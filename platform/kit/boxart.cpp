@@ -1,10 +1,10 @@
-#include "platform/sdl2/boxart.h"
+#include "platform/kit/boxart.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 
-#include "platform/layer/font.h"
+#include "platform/kit/text.h"
 
 namespace plat {
 namespace {
@@ -34,14 +34,6 @@ constexpr std::uint32_t kButtonEdge = 0x0078D7;  // two lines: the default butto
 
 constexpr char kEllipsis[] = "...";
 constexpr char kButtonText[] = "OK";
-// Characters without a glyph of their own are drawn as this one, as TextOutA does.
-constexpr char kMissingGlyph = '?';
-
-const font::Glyph& GlyphOf(char c) {
-  int code = static_cast<unsigned char>(c);
-  if (code < font::kFirstChar || code > font::kLastChar) code = kMissingGlyph;
-  return font::kGlyphs[code - font::kFirstChar];
-}
 
 // The longest start of `text` no wider than `limit`, at least one character.
 std::size_t FittingPrefix(const std::string& text, int limit) {
@@ -138,34 +130,17 @@ struct Canvas {
 
   // Draws one line of text with its top-left corner at (left, top), as TextOutA places it.
   void Text(const std::string& text, int left, int top, std::uint32_t colour) const {
-    const int baseline = top + font::kAscent;
-    int pen = left;
-    for (char c : text) {
-      const font::Glyph& glyph = GlyphOf(c);
-      const int rowBytes = (glyph.width + 7) / 8;
-      const std::uint8_t* bits = font::kBits + glyph.offset;
-      for (int gy = 0; gy < glyph.height; ++gy) {
-        const int y = baseline - glyph.top + gy;
-        if (y < 0 || y >= height) continue;
-        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        for (int gx = 0; gx < glyph.width; ++gx) {
-          const int x = pen + glyph.left + gx;
-          if (x >= 0 && x < width && ((bits[gy * rowBytes + gx / 8] >> (7 - gx % 8)) & 1)) {
-            row[x] = colour;
-          }
-        }
-      }
-      pen += glyph.advance;
-    }
+    const TextCanvas canvas{
+        reinterpret_cast<std::uint8_t*>(pixels), width, height,
+        static_cast<std::ptrdiff_t>(pitch * static_cast<int>(sizeof(std::uint32_t)))};
+    DrawText(canvas, left, top, text.data(), static_cast<int>(text.size()), colour);
   }
 };
 
 }  // namespace
 
 int BoxTextWidth(const std::string& text) {
-  int width = 0;
-  for (char c : text) width += GlyphOf(c).advance;
-  return width;
+  return TextWidth(text.data(), static_cast<int>(text.size()));
 }
 
 BoxLayout LayOutBox(const std::string& text, const std::string& caption, int maxWidth,
@@ -174,10 +149,10 @@ BoxLayout LayOutBox(const std::string& text, const std::string& caption, int max
   if (maxHeight <= 0) maxHeight = kUnlimited;
   BoxLayout layout;
   const int inset = kBorder + kMargin;  // from the box's edge to its text
-  const int titleHeight = font::kLineHeight + 2 * kTitlePad;
+  const int titleHeight = TextLineHeight() + 2 * kTitlePad;
   const int fixedHeight =
       2 * kBorder + titleHeight + kMargin + kTextToButton + kButtonHeight + kBottomMargin;
-  layout.lineStep = font::kLineHeight + kLineGap;
+  layout.lineStep = TextLineHeight() + kLineGap;
 
   // The text: wrapped to the line width, then cut to the lines the height leaves room for.
   const int lineLimit = std::max(1, std::min(kMaxTextWidth, maxWidth - 2 * inset));
@@ -233,7 +208,7 @@ void DrawBox(const BoxLayout& layout, bool buttonDown, std::uint32_t* pixels, in
   canvas.Outline({b.x + 1, b.y + 1, b.width - 2, b.height - 2}, kButtonEdge);
   const int push = buttonDown ? 1 : 0;  // the label moves with the pushed-in face
   canvas.Text(kButtonText, b.x + (b.width - BoxTextWidth(kButtonText)) / 2 + push,
-              b.y + (b.height - font::kLineHeight) / 2 + push, kInk);
+              b.y + (b.height - TextLineHeight()) / 2 + push, kInk);
 }
 
 }  // namespace plat
