@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# The files of scripts/package used as a person uses them, on a clean Debian 12 machine; run
+# there as root by scripts/package-check.
+#   clean-machine  the Debian package installed with apt on the clean machine, its
+#                  dependencies with it, and removed again: the machine is as it was
+#   capture        the installed capture tool in an empty folder: its frames show the installed
+#                  background and the bands in each of their three arrangements
+#   menu           the demo started by its menu entry's Exec in the home folder: the frame on
+#                  an Xvfb screen shows the installed pictures; Escape ends it with 0
+#   own-pictures   the installed demo in a folder with pictures of its own shows those
+#   windows        the zip unpacked, its ffxdemo.exe under Wine in that folder on a screen of
+#                  FFX_WINE_SCREEN (default 1024x768x24): the frame shows its pictures;
+#                  Escape ends it with 0
+#   removed        after all that, the package removed: nothing of it is left
+# Usage: installed_check.sh DOWNLOADS  (the folder with the four files of scripts/package)
+set -euo pipefail
+downloads=$(cd "$1" && pwd)
+tests=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$tests/.." && pwd)
+# shellcheck source=tests/sdl2/screen_helpers.sh
+source "$tests/sdl2/screen_helpers.sh"
+export DEBIAN_FRONTEND=noninteractive PYTHONDONTWRITEBYTECODE=1
+
+wine_screen=${FFX_WINE_SCREEN:-1024x768x24}
+# What the checks use beyond the clean machine, installed once the clean-machine check is done:
+# the X server, keys and screenshots, the screenshots' checkers, and Wine.
+check_tools=(xvfb xdotool imagemagick python3 python3-pil wine wine64)
+# The check's own files, kept out of the snapshots of the file system.
+work=/var/check
+start_limit=60    # seconds for a window or its picture to show
+exit_limit=30     # seconds for a program to end once told to
+prefix_limit=900  # seconds for Wine to make its prefix
+# Frames the capture tool records: the bands move on every 20, so 41 shows all three
+# arrangements at frames 1, 21 and 41.
+capture_frames=41
+capture_checked=(1 21 41)
+
+rm -rf "$work"
+mkdir -p "$work"
+deb=$(find "$downloads" -maxdepth 1 -name 'ffxdemo_*.deb' | head -n1)
+zip=$(find "$downloads" -maxdepth 1 -name 'ffxdemo-*-windows-x86_64.zip' | head -n1)
+installed=/usr/share/ffxdemo
+demo=""
+passed=0
+failed=0
+
+cleanup() {
+  if [ -n "$demo" ]; then kill "$demo" 2>/dev/null || true; fi
+  if command -v wineserver >/dev/null && [ -d "$work/wine" ]; then
+    WINEPREFIX=$work/wine timeout 30 wineserver -k 2>/dev/null || true
+  fi
+  stop_xvfb
+}
+trap cleanup EXIT
+
+# The file system's paths, without what apt and dpkg keep of their own work, the logs and
+# caches, the folders of the running system and the check's own.
+snapshot() {
+  find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
+    -o -path /var/tmp -o -path /var/cache -o -path /var/log -o -path /var/lib/apt \
+    -o -path /var/lib/dpkg -o -path "$repo" -o -path "$work" -o -path "$downloads" \) \
+    -prune -o -print | LC_ALL=C sort
+}
+
+# unchanged BEFORE AFTER: says what a snapshot AFTER has that BEFORE had not, and the other
+# way round; true when they are the same.
+unchanged() {
+  local diff
+  diff=$(diff "$1" "$2" | grep '^[<>]' || true)
+  [ -z "$diff" ] && return 0
+  echo "left behind (>) or taken away (<):"
+  echo "$diff" | head -n 40
+  return 1
+}
+
+install_package() {
+  (cd "$downloads" && apt-get install -y -q "./$(basename "$deb")") >"$work/install.log" 2>&1 ||
+    { tail -n 30 "$work/install.log"; return 1; }
+}
+
+remove_package() {
+  apt-get purge -y -q --autoremove ffxdemo >"$work/remove.log" 2>&1 ||
+    { tail -n 30 "$work/remove.log"; return 1; }
+}
+
+check_clean_machine() {
+  local before=$work/clean-before.txt after=$work/clean-after.txt
+  snapshot >"$before"
+  install_package || return 1
+  grep -o 'Setting up [^ ]*' "$work/install.log" | sed 's/Setting up /  set up /'
+  for path in /usr/bin/ffxdemo /usr/bin/ffxdemo-record /usr/share/applications/ffxdemo.desktop \
+    "$installed/fondo.pcx"; do
+    [ -e "$path" ] || { echo "no $path after the install"; return 1; }
+  done
+  remove_package || return 1
+  snapshot >"$after"
+  unchanged "$before" "$after" || return 1
+  echo "installed and removed: the machine is as it was ($(wc -l <"$before") paths)"
+}
+
+check_capture() {
+  local folder=$work/empty out n k arrangements=""
+  mkdir -p "$folder"
+  (cd "$folder" && ffxdemo-record --frames "$capture_frames" --out frames) 2>&1 ||
+    { echo "ffxdemo-record failed in an empty folder"; return 1; }
+  n=$(find "$folder/frames" -name 'frame-*.png' | wc -l)
+  [ "$n" = "$capture_frames" ] || { echo "$n frames written, $capture_frames expected"; return 1; }
+  for k in "${capture_checked[@]}"; do
+    printf -v n '%06d' "$k"
+    python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])' \
+      "$folder/frames/frame-$n.png" "$work/frame-$n.ppm" || return 1
+    out=$(python3 "$tests/windows/screencheck.py" frame "$work/frame-$n.ppm" "$installed") ||
+      { echo "frame $k: $out"; return 1; }
+    echo "frame $k: $out"
+    arrangements+="${out##* } "
+  done
+  [ "$(echo "$arrangements" | tr ' ' '\n' | sort -u | grep -c .)" = 3 ] ||
+    { echo "the bands do not move on: arrangements $arrangements"; return 1; }
+}
+
+# show_then_escape FOLDER BACKGROUND NAME COMMAND...: starts the command in FOLDER, waits for
+# its frame to show the BACKGROUND picture, ends it with Escape and expects exit code 0.
+show_then_escape() {
+  local folder=$1 background=$2 name=$3 window
+  shift 3
+  (cd "$folder" && exec "$@") 2>"$work/$name.log" &
+  demo=$!
+  wait_window "$demo" ffxdemo "$start_limit" >/dev/null ||
+    { echo "no demo window: $(cat "$work/$name.log")"; return 1; }
+  shot_until "$start_limit" "$work/$name.png" python3 "$tests/app/check_screen.py" \
+    "$work/$name.png" "$background" || { cat "$work/$name.png.txt"; return 1; }
+  cat "$work/$name.png.txt"
+  window=$(wait_window "$demo" ffxdemo "$start_limit") || { echo "the window went away"; return 1; }
+  focus_and_press "$window" Escape || { echo "xdotool could not send Escape"; return 1; }
+  wait_exit "$demo" "$exit_limit"
+  demo=""
+  [ "$rc" = 0 ] || { echo "exit code after Escape: $rc, expected 0"; return 1; }
+  echo "Escape: exit code 0"
+}
+
+check_menu() {
+  local entry=/usr/share/applications/ffxdemo.desktop command
+  # Field codes (%f, %U and the others) stand for files handed over; the menu gives none.
+  command=$(sed -n 's/^Exec=//p' "$entry" | head -n1 | sed 's/ *%[a-zA-Z]//g')
+  [ -n "$command" ] || { echo "no Exec in $entry"; return 1; }
+  [ ! -e "$HOME/fondo.pcx" ] || { echo "$HOME has a fondo.pcx: no test"; return 1; }
+  echo "Exec=$command, started in $HOME"
+  # shellcheck disable=SC2086 # the command line is split into words as the menu splits it
+  show_then_escape "$HOME" "$installed/fondo.pcx" menu $command
+}
+
+check_own_pictures() {
+  local own=$work/own-pictures
+  mkdir -p "$own"
+  cp "$installed"/*.pcx "$own/"
+  # The same background with a patch of orange where no moving layer reaches.
+  python3 - "$own/fondo.pcx" <<'EOF' || return 1
+import sys
+from PIL import Image
+picture = Image.open(sys.argv[1]).convert("RGB")
+picture.paste((255, 128, 0), (20, 20, 150, 100))
+picture.save(sys.argv[1], format="PCX")
+EOF
+  show_then_escape "$own" "$own/fondo.pcx" own-pictures ffxdemo
+}
+
+# The Windows program's window, by its title; empty until it shows.
+wine_window() { xdotool search --onlyvisible --name '^cname$' 2>/dev/null | head -n1 || true; }
+
+check_windows() {
+  local folder file window presses=0 last=0 deadline
+  python3 -m zipfile -e "$zip" "$work/windows" || { echo "cannot unpack $zip"; return 1; }
+  folder=$(dirname "$(find "$work/windows" -name ffxdemo.exe | head -n1)")
+  for file in ffxdemo.exe fondo.pcx pista1.pcx pista2.pcx pista3.pcx README.txt; do
+    [ -f "$folder/$file" ] || { echo "the zip has no $file beside ffxdemo.exe"; return 1; }
+  done
+  echo "unpacked: $(cd "$folder" && echo *)"
+  stop_xvfb
+  start_xvfb "$wine_screen" "$work/xvfb-wine.log" || return 1
+  echo "Xvfb screen $wine_screen"
+  export WINEPREFIX=$work/wine WINEDEBUG=-all,err+all
+  # No .NET or HTML engine installers (they would ask to download), no menu entries.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  timeout "$prefix_limit" wine wineboot -i </dev/null >"$work/wine-prefix.log" 2>&1 ||
+    { tail -n 20 "$work/wine-prefix.log"; return 1; }
+  # DirectDraw through Wine's GDI renderer: there is no GPU here.
+  wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f </dev/null \
+    >>"$work/wine-prefix.log" 2>&1 || { tail -n 20 "$work/wine-prefix.log"; return 1; }
+  timeout "$exit_limit" wineserver -w
+  (cd "$folder" && exec timeout 300 wine ffxdemo.exe) </dev/null >"$work/wine.log" 2>&1 &
+  demo=$!
+  shot_until "$start_limit" "$work/windows.png" python3 "$tests/app/check_screen.py" \
+    "$work/windows.png" "$folder/fondo.pcx" ||
+    { cat "$work/windows.png.txt"; tail -n 20 "$work/wine.log"; return 1; }
+  cat "$work/windows.png.txt"
+  window=$(wine_window)
+  [ -n "$window" ] || { echo "no window titled cname"; return 1; }
+  # Typed again every few seconds: X without a window manager can lose a key while Wine
+  # moves the focus.
+  deadline=$((SECONDS + exit_limit))
+  while kill -0 "$demo" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    if [ $((SECONDS - last)) -ge 5 ]; then
+      timeout 10 xdotool windowfocus "$window" 2>/dev/null || true
+      timeout 10 xdotool key --clearmodifiers Escape || true
+      presses=$((presses + 1)) last=$SECONDS
+    fi
+    sleep 0.2
+  done
+  wait_exit "$demo" 1
+  demo=""
+  timeout "$exit_limit" wineserver -w || true
+  [ "$rc" = 0 ] || { echo "exit code after Escape ($presses presses): $rc, expected 0"; return 1; }
+  echo "Escape: exit code 0"
+}
+
+check_removed() {
+  remove_package || return 1
+  snapshot >"$work/after.txt"
+  unchanged "$work/before.txt" "$work/after.txt" || return 1
+  echo "removed: nothing of it is left ($(wc -l <"$work/after.txt") paths as before)"
+}
+
+# run NAME: one check, its output indented, counted as passed or failed.
+run() {
+  local start=$SECONDS
+  echo "== $1"
+  if "check_${1//-/_}" >"$work/$1.out" 2>&1; then
+    passed=$((passed + 1))
+    sed 's/^/  /' "$work/$1.out"
+    echo "== $1 passed ($((SECONDS - start)) s)"
+  else
+    failed=$((failed + 1))
+    sed 's/^/  /' "$work/$1.out"
+    echo "== $1 FAILED ($((SECONDS - start)) s)"
+  fi
+}
+
+echo "== the downloads"
+(cd "$downloads" && sha256sum -c SHA256SUMS)
+if [ -z "$deb" ] || [ -z "$zip" ]; then
+  echo "no .deb or zip in $downloads"
+  exit 1
+fi
+apt-get update -qq
+run clean-machine
+
+echo "== installing the checks' tools: ${check_tools[*]}"
+apt-get install -y -q --no-install-recommends "${check_tools[@]}" >"$work/tools.log" 2>&1 ||
+  { tail -n 30 "$work/tools.log"; exit 1; }
+# What the machine is before the package, with the checks' tools.
+snapshot >"$work/before.txt"
+install_package || { echo "the package does not install beside the checks' tools"; exit 1; }
+run capture
+start_xvfb 1024x768x24 "$work/xvfb.log" || exit 1
+run menu
+run own-pictures
+run windows
+run removed
+echo "installed packages: $passed passed, $failed failed"
+[ "$failed" = 0 ]
