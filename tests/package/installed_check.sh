@@ -54,22 +54,38 @@ cleanup() {
 trap cleanup EXIT
 
 # The file system's paths, without what apt and dpkg keep of their own work, the logs and
-# caches, the folders of the running system and the check's own.
+# caches, the folders of the running system, the check's own, and the backup copies of the
+# account files that the tools write whenever a package adds a system user or group.
 snapshot() {
   find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp \
     -o -path /var/tmp -o -path /var/cache -o -path /var/log -o -path /var/lib/apt \
-    -o -path /var/lib/dpkg -o -path "$repo" -o -path "$work" -o -path "$downloads" \) \
+    -o -path /var/lib/dpkg -o -path "$repo" -o -path "$work" -o -path "$downloads" \
+    -o -path /etc/passwd- -o -path /etc/group- -o -path /etc/shadow- -o -path /etc/gshadow- \) \
     -prune -o -print | LC_ALL=C sort
 }
 
-# unchanged BEFORE AFTER: says what a snapshot AFTER has that BEFORE had not, and the other
-# way round; true when they are the same.
+# Says what is in the snapshot AFTER and not in BEFORE, and the other way round; true when
+# nothing is.
 unchanged() {
   local diff
   diff=$(diff "$1" "$2" | grep '^[<>]' || true)
   [ -z "$diff" ] && return 0
   echo "left behind (>) or taken away (<):"
   echo "$diff" | head -n 40
+  return 1
+}
+
+# Says which paths in the snapshot AFTER and not in BEFORE no installed package owns, and
+# which paths of BEFORE are gone; true when there are none. The removal of a package may
+# rightly keep the dependencies that the checks' tools recommend.
+nothing_left() {
+  local owned=$work/owned.txt new gone
+  cat /var/lib/dpkg/info/*.list | LC_ALL=C sort -u >"$owned"
+  new=$(LC_ALL=C comm -13 "$1" "$2" | LC_ALL=C comm -23 - "$owned")
+  gone=$(LC_ALL=C comm -23 "$1" "$2")
+  [ -z "$new" ] && [ -z "$gone" ] && return 0
+  [ -z "$new" ] || { echo "left behind, of no installed package:"; echo "$new" | head -n 40; }
+  [ -z "$gone" ] || { echo "taken away:"; echo "$gone" | head -n 40; }
   return 1
 }
 
@@ -214,10 +230,18 @@ check_windows() {
 }
 
 check_removed() {
+  local after=$work/after.txt cache=$HOME/.cache/mesa_shader_cache
   remove_package || return 1
-  snapshot >"$work/after.txt"
-  unchanged "$work/before.txt" "$work/after.txt" || return 1
-  echo "removed: nothing of it is left ($(wc -l <"$work/after.txt") paths as before)"
+  dpkg-query -W ffxdemo >/dev/null 2>&1 && { echo "dpkg still knows ffxdemo"; return 1; }
+  # The graphics driver's shader cache in the home of the user who watched the demo: the
+  # user's own, like any program's that draws with OpenGL; a package's removal never touches
+  # a home folder.
+  if [ -d "$cache" ]; then
+    echo "kept as the user's: $cache ($(find "$cache" -type f | wc -l) files of the driver)"
+  fi
+  snapshot | grep -v -x -e "$HOME/.cache" -e "$cache" -e "$cache/.*" >"$after"
+  nothing_left "$work/before.txt" "$after" || return 1
+  echo "removed: nothing of it is left ($(wc -l <"$after") paths, none new but other packages')"
 }
 
 # run NAME: one check, its output indented, counted as passed or failed.
