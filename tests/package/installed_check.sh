@@ -45,10 +45,7 @@ passed=0
 failed=0
 
 cleanup() {
-  if [ -n "$demo" ]; then kill "$demo" 2>/dev/null || true; fi
-  if command -v wineserver >/dev/null && [ -d "$work/wine" ]; then
-    WINEPREFIX=$work/wine timeout 30 wineserver -k 2>/dev/null || true
-  fi
+  stop_program
   stop_xvfb
 }
 trap cleanup EXIT
@@ -87,6 +84,18 @@ nothing_left() {
   [ -z "$new" ] || { echo "left behind, of no installed package:"; echo "$new" | head -n 40; }
   [ -z "$gone" ] || { echo "taken away:"; echo "$gone" | head -n 40; }
   return 1
+}
+
+# shoot_within SECONDS SHOT COMMAND...: shot_until bounded by time instead of by tries, for
+# screens whose check takes a while (the check reads the whole screenshot each time).
+shoot_within() {
+  local limit=$1 shot=$2 deadline
+  shift 2
+  deadline=$((SECONDS + limit))
+  until import -window root "png24:$shot" 2>/dev/null && "$@" >"$shot.txt" 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.25
+  done
 }
 
 install_package() {
@@ -137,17 +146,23 @@ check_capture() {
 # show_then_escape FOLDER BACKGROUND NAME COMMAND...: starts the command in FOLDER, waits for
 # its frame to show the BACKGROUND picture, ends it with Escape and expects exit code 0.
 show_then_escape() {
-  local folder=$1 background=$2 name=$3 window
+  local folder=$1 background=$2 name=$3 window tries
   shift 3
   (cd "$folder" && exec "$@") 2>"$work/$name.log" &
   demo=$!
   wait_window "$demo" ffxdemo "$start_limit" >/dev/null ||
     { echo "no demo window: $(cat "$work/$name.log")"; return 1; }
-  shot_until "$start_limit" "$work/$name.png" python3 "$tests/app/check_screen.py" \
+  shoot_within "$start_limit" "$work/$name.png" python3 "$tests/app/check_screen.py" \
     "$work/$name.png" "$background" || { cat "$work/$name.png.txt"; return 1; }
   cat "$work/$name.png.txt"
-  window=$(wait_window "$demo" ffxdemo "$start_limit") || { echo "the window went away"; return 1; }
-  focus_and_press "$window" Escape || { echo "xdotool could not send Escape"; return 1; }
+  # SDL can make its X window anew while the first frames show: a window that is gone by the
+  # time the key is sent is looked for again.
+  for ((tries = 1; ; ++tries)); do
+    window=$(wait_window "$demo" ffxdemo "$start_limit") || { echo "the window went away"; return 1; }
+    focus_and_press "$window" Escape 2>/dev/null && break
+    [ "$tries" -lt 5 ] || { echo "xdotool could not send Escape"; return 1; }
+    sleep 0.5
+  done
   wait_exit "$demo" "$exit_limit"
   demo=""
   [ "$rc" = 0 ] || { echo "exit code after Escape: $rc, expected 0"; return 1; }
@@ -205,7 +220,7 @@ check_windows() {
   timeout "$exit_limit" wineserver -w
   (cd "$folder" && exec timeout 300 wine ffxdemo.exe) </dev/null >"$work/wine.log" 2>&1 &
   demo=$!
-  shot_until "$start_limit" "$work/windows.png" python3 "$tests/app/check_screen.py" \
+  shoot_within "$start_limit" "$work/windows.png" python3 "$tests/app/check_screen.py" \
     "$work/windows.png" "$folder/fondo.pcx" ||
     { cat "$work/windows.png.txt"; tail -n 20 "$work/wine.log"; return 1; }
   cat "$work/windows.png.txt"
@@ -244,11 +259,23 @@ check_removed() {
   echo "removed: nothing of it is left ($(wc -l <"$after") paths, none new but other packages')"
 }
 
+# Ends a program a failed check leaves running, and Wine's server with it.
+stop_program() {
+  if [ -n "$demo" ]; then
+    kill "$demo" 2>/dev/null || true
+    wait "$demo" 2>/dev/null || true
+    demo=""
+  fi
+  if [ -n "${WINEPREFIX:-}" ]; then timeout 30 wineserver -k 2>/dev/null || true; fi
+}
+
 # run NAME: one check, its output indented, counted as passed or failed.
 run() {
-  local start=$SECONDS
+  local start=$SECONDS status=0
   echo "== $1"
-  if "check_${1//-/_}" >"$work/$1.out" 2>&1; then
+  "check_${1//-/_}" >"$work/$1.out" 2>&1 || status=1
+  stop_program
+  if [ "$status" = 0 ]; then
     passed=$((passed + 1))
     sed 's/^/  /' "$work/$1.out"
     echo "== $1 passed ($((SECONDS - start)) s)"
