@@ -6,14 +6,23 @@
 #   capture        the installed capture tool in an empty folder: its frames show the installed
 #                  background and the bands in each of their three arrangements
 #   menu           the demo started by its menu entry's Exec in the home folder: the frame on
-#                  an Xvfb screen shows the installed pictures; Escape ends it with 0
+#                  a 1024 x 768 Xvfb screen shows the installed pictures; Escape ends it
+#                  with 0
 #   own-pictures   the installed demo in a folder with pictures of its own shows those
 #   windows        the zip unpacked, its ffxdemo.exe under Wine in that folder on a screen of
 #                  FFX_WINE_SCREEN (default 1024x768x24): the frame shows its pictures;
 #                  Escape ends it with 0
 #   removed        after all that, the package removed: nothing of it is left
+# Each check on a screen runs on one of its own, made by xvfb-run with only the server's
+# built-in fonts, as on a fresh machine.
 # Usage: installed_check.sh DOWNLOADS  (the folder with the four files of scripts/package)
+#        installed_check.sh --check NAME DOWNLOADS  (one check alone, as xvfb-run runs it)
 set -euo pipefail
+alone=""
+if [ "${1:-}" = --check ]; then
+  alone=$2
+  shift 2
+fi
 downloads=$(cd "$1" && pwd)
 tests=$(cd "$(dirname "$0")/.." && pwd)
 repo=$(cd "$tests/.." && pwd)
@@ -24,7 +33,7 @@ export DEBIAN_FRONTEND=noninteractive PYTHONDONTWRITEBYTECODE=1
 wine_screen=${FFX_WINE_SCREEN:-1024x768x24}
 # What the checks use beyond the clean machine, installed once the clean-machine check is done:
 # the X server, keys and screenshots, the screenshots' checkers, and Wine.
-check_tools=(xvfb xdotool imagemagick python3 python3-pil wine wine64)
+check_tools=(xvfb xauth xdotool imagemagick python3 python3-pil wine wine64)
 # The check's own files, kept out of the snapshots of the file system.
 work=/var/check
 start_limit=60    # seconds for a window or its picture to show
@@ -35,8 +44,6 @@ prefix_limit=900  # seconds for Wine to make its prefix
 capture_frames=41
 capture_checked=(1 21 41)
 
-rm -rf "$work"
-mkdir -p "$work"
 deb=$(find "$downloads" -maxdepth 1 -name 'ffxdemo_*.deb' | head -n1)
 zip=$(find "$downloads" -maxdepth 1 -name 'ffxdemo-*-windows-x86_64.zip' | head -n1)
 installed=/usr/share/ffxdemo
@@ -44,11 +51,7 @@ demo=""
 passed=0
 failed=0
 
-cleanup() {
-  stop_program
-  stop_xvfb
-}
-trap cleanup EXIT
+trap 'stop_program' EXIT
 
 # The file system's paths, without what apt and dpkg keep of their own work, the logs and
 # caches, the folders of the running system, the check's own, and the backup copies of the
@@ -206,9 +209,7 @@ check_windows() {
     [ -f "$folder/$file" ] || { echo "the zip has no $file beside ffxdemo.exe"; return 1; }
   done
   echo "unpacked: $(cd "$folder" && echo *)"
-  stop_xvfb
-  start_xvfb "$wine_screen" "$work/xvfb-wine.log" || return 1
-  echo "Xvfb screen $wine_screen"
+  echo "Xvfb screen $(xdotool getdisplaygeometry | tr ' ' x)"
   export WINEPREFIX=$work/wine WINEDEBUG=-all,err+all
   # No .NET or HTML engine installers (they would ask to download), no menu entries.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -269,11 +270,17 @@ stop_program() {
   if [ -n "${WINEPREFIX:-}" ]; then timeout 30 wineserver -k 2>/dev/null || true; fi
 }
 
-# run NAME: one check, its output indented, counted as passed or failed.
+# run NAME [SCREEN]: one check, its output indented, counted as passed or failed; given a
+# SCREEN (WxHxD), on an X screen of that size of its own.
 run() {
   local start=$SECONDS status=0
   echo "== $1"
-  "check_${1//-/_}" >"$work/$1.out" 2>&1 || status=1
+  if [ -n "${2:-}" ]; then
+    xvfb-run --auto-servernum --server-args="-fp built-ins -screen 0 $2 -nolisten tcp" \
+      "$0" --check "$1" "$downloads" >"$work/$1.out" 2>&1 || status=1
+  else
+    "check_${1//-/_}" >"$work/$1.out" 2>&1 || status=1
+  fi
   stop_program
   if [ "$status" = 0 ]; then
     passed=$((passed + 1))
@@ -286,6 +293,17 @@ run() {
   fi
 }
 
+if [ -n "$alone" ]; then
+  # As the demo on a desktop: SDL on the X screen it is given.
+  unset WAYLAND_DISPLAY
+  export SDL_VIDEODRIVER=x11
+  # Run as run() runs the others: a failed step ends the check through its own test.
+  "check_${alone//-/_}" || exit 1
+  exit 0
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
 echo "== the downloads"
 (cd "$downloads" && sha256sum -c SHA256SUMS)
 if [ -z "$deb" ] || [ -z "$zip" ]; then
@@ -302,10 +320,9 @@ apt-get install -y -q --no-install-recommends "${check_tools[@]}" >"$work/tools.
 snapshot >"$work/before.txt"
 install_package || { echo "the package does not install beside the checks' tools"; exit 1; }
 run capture
-start_xvfb 1024x768x24 "$work/xvfb.log" || exit 1
-run menu
-run own-pictures
-run windows
+run menu 1024x768x24
+run own-pictures 1024x768x24
+run windows "$wine_screen"
 run removed
 echo "installed packages: $passed passed, $failed failed"
 [ "$failed" = 0 ]
