@@ -101,13 +101,11 @@ fresh_cleanup() {
   exit "$rc"
 }
 
-# fresh_bind DIR WHERE [ro]: mounts this machine's DIR at WHERE in the root, read-only when
-# asked.
+# fresh_bind DIR WHERE: mounts this machine's DIR at WHERE in the root.
 fresh_bind() {
   mkdir -p "$root$2"
   mount --bind "$1" "$root$2"
   mounted+=("$root$2")
-  if [ "${3:-}" = ro ]; then mount -o remount,bind,ro "$root$2"; fi
 }
 
 # fresh_make_root: makes the root in a new folder under the scratch folder, with the mounts

@@ -115,7 +115,8 @@ check_clean_machine() {
   local before=$work/clean-before.txt after=$work/clean-after.txt
   snapshot >"$before"
   install_package || return 1
-  grep -o 'Setting up [^ ]*' "$work/install.log" | sed 's/Setting up /  set up /'
+  echo "set up with it: $(grep -o 'Setting up [^ ]*' "$work/install.log" | cut -d' ' -f3 |
+    tr '\n' ' ')" | fold -s -w 88
   for path in /usr/bin/ffxdemo /usr/bin/ffxdemo-record /usr/share/applications/ffxdemo.desktop \
     "$installed/fondo.pcx"; do
     [ -e "$path" ] || { echo "no $path after the install"; return 1; }
