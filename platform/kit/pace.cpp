@@ -46,15 +46,23 @@ void Normalise(PaceState& state) {
   state.dueFrames -= seconds * kModeRefreshHz;
 }
 
+// A new frame at every refresh: the screen (or the program's sight of it) is no faster than
+// the mode, by the refreshes seen, or until they are measured, by the platform's word.
+bool EveryRefresh(const PaceState& state, std::int64_t knownPeriodNs) {
+  const std::int64_t seen = MeterSeenIntervalNs(state.meter);
+  return WholeRefreshesPerFrame(seen > 0 ? seen : knownPeriodNs) == 1;
+}
+
 // Frames may be held for whole numbers of refreshes when the period is one to go by: the
 // platform's, until measured; measured, while the refreshes come steadily.
 bool MayHoldWhole(const PaceState& state, std::int64_t knownPeriodNs) {
   return state.meter.periodNs > 0 ? MeterRegular(state.meter) : knownPeriodNs > 0;
 }
 
-// After a frame was taken with the refresh at refreshNs: when the next one is due.
+// After a frame was taken with the refresh at refreshNs: when the next one is due. The next
+// refresh is expected nextNs later.
 void ScheduleNext(PaceState& state, std::int64_t refreshNs, std::int64_t periodNs,
-                  std::int64_t knownPeriodNs) {
+                  std::int64_t nextNs, std::int64_t knownPeriodNs) {
   const int whole = MayHoldWhole(state, knownPeriodNs) ? WholeRefreshesPerFrame(periodNs) : 0;
   if (whole > 0) {
     // Counted in the screen's own refreshes: due that many periods after this one.
@@ -64,9 +72,8 @@ void ScheduleNext(PaceState& state, std::int64_t refreshNs, std::int64_t periodN
   }
   // On the 60 Hz clock; a time that is past, or nearer this refresh than the next, was
   // missed and is skipped, as a real display skips a missed refresh instead of catching up.
-  const std::int64_t half = periodNs / 2;
   const std::int64_t skipTo =
-      (refreshNs + half - state.originNs) * kModeRefreshHz / kNsPerSecond + 1;
+      (refreshNs + nextNs / 2 - state.originNs) * kModeRefreshHz / kNsPerSecond + 1;
   state.dueFrames = std::max(state.dueFrames + 1, skipTo);
   Normalise(state);
 }
@@ -74,22 +81,22 @@ void ScheduleNext(PaceState& state, std::int64_t refreshNs, std::int64_t periodN
 }  // namespace
 
 void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs) {
-  if (meter.seen == 0) {
+  if (!meter.started) {
     meter = RefreshMeter{};
+    meter.started = true;
     meter.startNs = refreshNs;
     meter.lastNs = refreshNs;
-    meter.seen = 1;
     return;
   }
   const std::int64_t interval = refreshNs - meter.lastNs;
   if (interval <= 0) return;
   meter.lastNs = refreshNs;
   if (meter.periodNs == 0) {
-    meter.guess[meter.seen - 1] = interval;
-    ++meter.seen;
-    if (meter.seen <= kMeterGuessIntervals) return;
+    meter.guess[meter.intervals++] = interval;
+    if (meter.intervals < kMeterGuessIntervals) return;
     Guess(meter);
   } else {
+    ++meter.intervals;
     meter.periods += PeriodsIn(interval, meter.periodNs);
     const std::int64_t distance = DistanceFromWhole(interval, meter.periodNs);
     meter.jitterNs += (distance - meter.jitterNs) / kJitterAveraging;
@@ -97,11 +104,14 @@ void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs) {
   if (meter.halfwayPeriods == 0 && meter.periods >= kMeterWindowPeriods) {
     meter.halfwayNs = refreshNs;
     meter.halfwayPeriods = meter.periods;
+    meter.halfwayIntervals = meter.intervals;
   } else if (meter.periods >= 2 * kMeterWindowPeriods) {
     meter.startNs = meter.halfwayNs;
     meter.periods -= meter.halfwayPeriods;
+    meter.intervals -= meter.halfwayIntervals;
     meter.halfwayNs = refreshNs;
     meter.halfwayPeriods = meter.periods;
+    meter.halfwayIntervals = meter.intervals;
   }
   meter.periodNs = (meter.lastNs - meter.startNs) / meter.periods;
 }
@@ -109,6 +119,10 @@ void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs) {
 bool MeterRegular(const RefreshMeter& meter) {
   return meter.periodNs > 0 && static_cast<double>(meter.jitterNs) <=
                                    kRegularJitter * static_cast<double>(meter.periodNs);
+}
+
+std::int64_t MeterSeenIntervalNs(const RefreshMeter& meter) {
+  return meter.periodNs > 0 ? (meter.lastNs - meter.startNs) / meter.intervals : 0;
 }
 
 std::int64_t PacePeriodNs(const PaceState& state, std::int64_t knownPeriodNs) {
@@ -140,16 +154,27 @@ bool PaceRefresh(PaceState& state, std::int64_t refreshNs, std::int64_t knownPer
     state.lastNs = refreshNs;
     state.originNs = refreshNs;
     state.dueFrames = 0;
-    ScheduleNext(state, refreshNs, PacePeriodNs(state, knownPeriodNs), knownPeriodNs);
+    const std::int64_t period = PacePeriodNs(state, knownPeriodNs);
+    ScheduleNext(state, refreshNs, period, period, knownPeriodNs);
     return false;
   }
   state.lastNs = refreshNs;
-  // Without a period yet, the last interval tells where the next refresh will come.
+  if (EveryRefresh(state, knownPeriodNs)) {
+    // Whatever the timing of each: the 60 Hz clock starts again from here.
+    state.originNs = refreshNs;
+    state.dueFrames = 1;
+    return true;
+  }
+  // Where the next refresh will be seen: on average as far off as the ones before; until
+  // that is measured, a period of the platform's or else the last interval away.
+  std::int64_t next = MeterSeenIntervalNs(state.meter);
+  if (next == 0) next = PacePeriodNs(state, knownPeriodNs);
+  if (next == 0) next = interval;
+  // Due with the refresh nearest its time, or with the first one seen after it.
+  if (refreshNs < DueNs(state) - next / 2) return false;
   std::int64_t period = PacePeriodNs(state, knownPeriodNs);
   if (period == 0) period = interval;
-  // Due with the refresh nearest its time, or with the first one seen after it.
-  if (refreshNs < DueNs(state) - period / 2) return false;
-  ScheduleNext(state, refreshNs, period, knownPeriodNs);
+  ScheduleNext(state, refreshNs, period, next, knownPeriodNs);
   return true;
 }
 

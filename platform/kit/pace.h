@@ -2,13 +2,15 @@
 // refreshes at, because the animation is counted in frames. Every back end that shows a
 // screen tells this rule each refresh of the real screen it sees, and the rule says at
 // which of them the program's next frame is due:
-// - a screen a whole number of times as fast as the mode (120, 180, 240 Hz, within half a
+// - a screen a whole number of times as fast as the mode (120, 180, 240 Hz, within a
 //   percent) shows every frame for that many refreshes;
 // - any other screen faster than the mode (75, 144, 165 Hz) takes each frame at the refresh
 //   nearest to its time on a 60 Hz clock, so frames stay up for the two nearest whole
 //   numbers of refreshes, 60 a second on average, and never drift;
 // - a screen no faster than the mode (59.94, 50 Hz) takes a new frame at every refresh, so
-//   the program never composes a frame that is not shown.
+//   the program never composes a frame that is not shown; so does a faster one whose
+//   refreshes the program sees no more often than 60 times a second (it misses some),
+//   however irregular they come.
 // The refresh period is measured from the refreshes seen, so a back end that cannot ask the
 // platform for it (a web page) needs nothing more; one that can passes it, and that serves
 // until enough refreshes have been measured.
@@ -23,7 +25,7 @@ constexpr std::int64_t kNsPerSecond = 1000000000;
 // How far a whole number of refreshes may be from the mode's period for every frame to be
 // held for exactly that many, as a fraction of the period: the pace then follows the screen,
 // at most this far from 60 frames a second.
-constexpr double kLockTolerance = 0.005;
+constexpr double kLockTolerance = 0.01;
 // A gap between refreshes after which the pace and the measurement start afresh (the
 // program drew nothing for a while, e.g. while another application was active).
 constexpr std::int64_t kPaceRestartNs = kNsPerSecond;
@@ -36,21 +38,25 @@ constexpr std::int64_t kMeterWindowPeriods = 512;
 // of where the measured period puts them; only then are frames held for whole numbers of
 // refreshes (a browser without a frame-rate limit gives frames at no steady rate).
 constexpr double kRegularJitter = 0.125;
-// Weight of each new distance in that average.
-constexpr int kJitterAveraging = 16;
+// Weight of each new distance in that average: long enough that refreshes at no steady
+// rate do not pass for steady ones now and then.
+constexpr int kJitterAveraging = 64;
 
 // The refresh period measured from the times refreshes were seen: a first guess from the
 // first intervals, then the time from the window's start divided by the periods counted
-// since, a gap of several periods counting as the refreshes missed in it.
+// since, a gap of several periods counting as the refreshes missed in it. Beside it, the
+// average time between refreshes seen, missed ones or not: how often a frame can be shown.
 struct RefreshMeter {
-  std::int64_t startNs = 0;         // the window's first refresh
-  std::int64_t lastNs = 0;          // the refresh seen last
-  std::int64_t periods = 0;         // refresh periods from startNs to lastNs
-  std::int64_t halfwayNs = 0;       // a later start for the window, once it is half full
-  std::int64_t halfwayPeriods = 0;  // periods from startNs to halfwayNs; 0 while not taken
+  bool started = false;               // a refresh has been seen
+  std::int64_t startNs = 0;           // the window's first refresh
+  std::int64_t lastNs = 0;            // the refresh seen last
+  std::int64_t periods = 0;           // refresh periods from startNs to lastNs
+  std::int64_t intervals = 0;         // intervals between refreshes seen from startNs to lastNs
+  std::int64_t halfwayNs = 0;         // a later start for the window, once it is half full
+  std::int64_t halfwayPeriods = 0;    // periods from startNs to halfwayNs; 0 while not taken
+  std::int64_t halfwayIntervals = 0;  // intervals from startNs to halfwayNs
   std::int64_t guess[kMeterGuessIntervals] = {};  // the first intervals
-  int seen = 0;               // refreshes seen since the start, up to the guess's count
-  std::int64_t periodNs = 0;  // the period measured; 0 until the guess is made
+  std::int64_t periodNs = 0;                      // the period measured; 0 until the guess is made
   std::int64_t jitterNs = 0;  // average distance of refreshes from where periodNs puts them
 };
 
@@ -58,6 +64,8 @@ struct RefreshMeter {
 void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs);
 // True while the refreshes seen come at a steady period.
 bool MeterRegular(const RefreshMeter& meter);
+// The average time between the refreshes seen; 0 until the period is measured.
+std::int64_t MeterSeenIntervalNs(const RefreshMeter& meter);
 
 // What the rule keeps for one screen. A value-initialised one starts afresh.
 struct PaceState {

@@ -118,13 +118,36 @@ TEST(PaceRefresh, HoldsSixtyFramesASecondOnEveryScreen) {
   }
 }
 
-TEST(PaceRefresh, FollowsAScreenSlowerThanTheMode) {
-  // Every refresh shows a new frame: the program composes none that is not shown.
-  for (double hz : {50.0, 59.94, 30.0}) {
-    for (const Sight& sight : kSights) {
-      SCOPED_TRACE(testing::Message() << hz << " Hz, seen up to " << sight.lateByNs << " ns late");
-      const Shown shown = Simulate(hz, sight);
-      EXPECT_EQ(shown.Frames(), static_cast<std::size_t>(kRefreshes - 1));
+TEST(PaceRefresh, ShowsANewFrameAtEveryRefreshOfAScreenSlowerThanTheMode) {
+  // A screen slower than the mode: every refresh shows a new frame, so the program composes
+  // none that is not shown; also where refreshes come (or are seen) up to half a period off
+  // their time, as a compositor on a busy machine gives them.
+  struct SlowCase {
+    double hz;
+    int missEvery, missRun;  // as in Sight
+  };
+  const SlowCase cases[] = {{30, 0, 0}, {50, 0, 0}, {59.94, 0, 0}, {60, 0, 0}, {60, 7, 1}};
+  for (const SlowCase& c : cases) {
+    for (const std::int64_t lateBy : {std::int64_t{0}, 1 * kMs, 8 * kMs}) {
+      for (const bool knowsPeriod : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.hz << " Hz, " << c.missRun << " missed every " << c.missEvery
+                     << ", seen up to " << lateBy << " ns late, rate "
+                     << (knowsPeriod ? "" : "not ") << "reported");
+        const Shown shown = Simulate(c.hz, Sight{lateBy, knowsPeriod, c.missEvery, c.missRun});
+        // Once the refreshes are measured where the rate is not reported (or is another).
+        std::size_t frame = knowsPeriod && c.missEvery == 0 ? 0 : 2 * plat::kMeterGuessIntervals;
+        for (; frame + 1 < shown.Frames(); ++frame) {
+          const int seenAfter = shown.firstRefresh[frame + 1] - 1;
+          const bool seen = c.missEvery == 0 || seenAfter % c.missEvery >= c.missRun;
+          ASSERT_TRUE(seen) << "frame " << frame;
+          int unseen = 0;
+          for (int r = shown.firstRefresh[frame]; r < seenAfter; ++r) {
+            unseen += c.missEvery > 0 && r % c.missEvery < c.missRun ? 1 : 0;
+          }
+          ASSERT_EQ(shown.HeldFor(frame), 1 + unseen) << "frame " << frame;
+        }
+      }
     }
   }
 }
@@ -245,8 +268,8 @@ TEST(MeterRefresh, MeasuresThePeriodOfTheRefreshesSeen) {
 
 TEST(WholeRefreshesPerFrame, HoldsFramesForWholeRefreshesOnlyNearWholeMultiples) {
   const ScreenCase cases[] = {
-      {30, 1},  {50, 1},  {59.94, 1}, {60, 1},    {60.25, 1}, {60.5, 0},  {61, 0},
-      {75, 0},  {90, 0},  {100, 0},   {119.5, 2}, {120, 2},   {120.5, 2}, {121, 0},
+      {30, 1},  {50, 1},  {59.94, 1}, {60, 1},  {60.5, 1}, {61, 0},  {62, 0},
+      {75, 0},  {90, 0},  {100, 0},   {119, 2}, {120, 2},  {121, 2}, {122, 0},
       {144, 0}, {165, 0}, {180, 3},   {240, 4},   {360, 6},
   };
   for (const ScreenCase& c : cases) {
