@@ -18,26 +18,36 @@ FRAME_W, FRAME_H = 320, 240
 
 
 class Recording:
-    """The first `frames` flips as ffxdemo-record presents them, kept as digests."""
+    """The first `frames` flips as ffxdemo-record presents them. Frames are compared
+    outside the box `hide` (left, top, right, bottom) when given: a readout drawn there
+    says what the recording cannot know."""
 
-    def __init__(self, record_tool, pictures, frames, folder):
+    def __init__(self, record_tool, pictures, frames, folder, hide=None):
         subprocess.run([record_tool, "--frames", str(frames), "--every", "1",
                         "--pictures", pictures, "--out", folder],
                        check=True, stdout=subprocess.DEVNULL)
         self.frames = frames
+        self._folder = folder
+        self._hide = hide
         self._flips = {}  # digest of a frame's pixels -> its flip; None where two share one
         for flip in range(1, frames + 1):
-            path = os.path.join(folder, f"frame-{flip:06d}.png")
-            digest = _digest(Image.open(path).convert("RGB"))
+            digest = self._digest(self.frame(flip))
             self._flips[digest] = None if digest in self._flips else flip
+
+    def frame(self, flip):
+        """The frame of flip `flip` as recorded."""
+        path = os.path.join(self._folder, f"frame-{flip:06d}.png")
+        return Image.open(path).convert("RGB")
 
     def flip_of(self, frame):
         """The flip whose recorded frame equals `frame` (320 x 240), or None."""
-        return self._flips.get(_digest(frame))
+        return self._flips.get(self._digest(frame))
 
-
-def _digest(frame):
-    return hashlib.sha256(frame.tobytes()).digest()
+    def _digest(self, frame):
+        if self._hide is not None:
+            frame = frame.copy()
+            frame.paste((0, 0, 0), self._hide)
+        return hashlib.sha256(frame.tobytes()).digest()
 
 
 def frame_at(shot, left, top, scale):
@@ -59,8 +69,9 @@ def frame_at(shot, left, top, scale):
 
 
 class ShownFlip:
-    """One screenshot: when it was taken (the middle of the time taking it took) and the
-    flip it shows (None, with the reason, when it shows none of the recording's)."""
+    """One screenshot: when it was taken (the middle of the time taking it took), the frame
+    in it and the flip that frame is (None, with the reason, when it is none of the
+    recording's)."""
 
     def __init__(self, take_shot, recording, left, top, scale):
         before = time.monotonic()
@@ -68,10 +79,10 @@ class ShownFlip:
         after = time.monotonic()
         self.at = (before + after) / 2
         self.uncertain = (after - before) / 2
-        frame, self.reason = frame_at(self.shot, left, top, scale)
+        self.frame, self.reason = frame_at(self.shot, left, top, scale)
         self.flip = None
-        if frame is not None:
-            self.flip = recording.flip_of(frame)
+        if self.frame is not None:
+            self.flip = recording.flip_of(self.frame)
             if self.flip is None:
                 self.reason = (f"the frame is none of the first {recording.frames} recorded "
                                "flips (more flips than that already, or a frame drawn wrong)")
