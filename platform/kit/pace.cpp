@@ -145,6 +145,7 @@ bool PaceRefresh(PaceState& state, std::int64_t refreshNs, std::int64_t knownPer
   if (state.started && (refreshNs < state.lastNs || refreshNs - state.lastNs > kPaceRestartNs)) {
     state = PaceState{};
   }
+  if (state.started && refreshNs == state.lastNs) return false;  // the same refresh told again
   if (knownPeriodNs < 0 || knownPeriodNs > kPaceRestartNs) knownPeriodNs = 0;
   const std::int64_t interval = refreshNs - state.lastNs;
   MeterRefresh(state.meter, refreshNs);

@@ -234,6 +234,16 @@ TEST(PaceRefresh, AClockGoingBackStartsAfresh) {
   EXPECT_TRUE(plat::PaceRefresh(state, kStartNs + 2 * period, period));
 }
 
+TEST(PaceRefresh, ARefreshToldTwiceIsOneRefresh) {
+  plat::PaceState state;
+  const std::int64_t period = plat::kNsPerSecond / 60;
+  int due = 0;
+  for (int i = 0; i < 100; ++i) {
+    for (int told = 0; told < 2; ++told) due += plat::PaceRefresh(state, kStartNs + i * period, 0);
+  }
+  EXPECT_EQ(due, 99);
+}
+
 struct MeterCase {
   double hz;
   std::int64_t lateByNs;
@@ -270,7 +280,7 @@ TEST(WholeRefreshesPerFrame, HoldsFramesForWholeRefreshesOnlyNearWholeMultiples)
   const ScreenCase cases[] = {
       {30, 1},  {50, 1},  {59.94, 1}, {60, 1},  {60.5, 1}, {61, 0},  {62, 0},
       {75, 0},  {90, 0},  {100, 0},   {119, 2}, {120, 2},  {121, 2}, {122, 0},
-      {144, 0}, {165, 0}, {180, 3},   {240, 4},   {360, 6},
+      {144, 0}, {165, 0}, {180, 3},   {240, 4}, {360, 6},
   };
   for (const ScreenCase& c : cases) {
     const auto period = static_cast<std::int64_t>(std::llround(1e9 / c.hz));
