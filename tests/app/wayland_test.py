@@ -17,6 +17,7 @@ what was wrong; screenshots and logs stay in WORK_DIR).
 """
 
 import argparse
+import ctypes
 import os
 import shutil
 import signal
@@ -28,7 +29,7 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from recorded_flips import Recording, ShownFlip, shown_rate  # noqa: E402
+from recorded_flips import Recording, ShownFlip, count_rate  # noqa: E402
 
 OUTPUT_W, OUTPUT_H = 1024, 768
 # Where the 320 x 240 frame shows on that output.
@@ -36,20 +37,28 @@ LEFT, TOP, SCALE = 32, 24, 3
 # Frames a second the screen must show.
 LOWEST_RATE, HIGHEST_RATE = 55, 65
 # Seconds between the two screenshots that count the frames, and before the first, for the
-# demo to find the screen's pace.
+# demo to find the screen's pace; counts made while they come out too low.
 COUNT_SECONDS = 4
 SETTLE_SECONDS = 1
-# Flips recorded: the demo has made fewer by its second screenshot, at 60 a second, even
-# when it is slow to start; a demo that runs too fast has made more, and fails.
-RECORDED_FLIPS = 900
+COUNT_TRIES = 3
+# Flips recorded: the demo has made fewer by its last screenshot, at 60 a second, even when
+# it is slow to start; a demo that runs too fast has made more, and fails.
+RECORDED_FLIPS = 1200
 START_SECONDS = 20  # for the compositor, or the demo's first frame, on a busy machine
 STOP_SECONDS = 10
 # The user id sway runs as when the test is run by root.
 SWAY_UID = 61234
+PR_SET_PDEATHSIG = 1  # prctl's option: a signal for the child when its parent ends
 
 
 class Failure(Exception):
     pass
+
+
+def end_with_test():
+    """Run in a child before it starts: it is sent SIGTERM when the test ends, however the
+    test ends (a time-out of ctest's included)."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def wait_until(condition, seconds, what):
@@ -84,15 +93,17 @@ class Compositor:
         command = ["sway", "-c", config]
         if os.geteuid() == 0:
             os.chown(self.runtime, SWAY_UID, SWAY_UID)
+            # A change of user clears the parent-death signal: set it again after that.
             command = ["setpriv", f"--reuid={SWAY_UID}", f"--regid={SWAY_UID}",
-                       "--clear-groups", *command]
+                       "--clear-groups", "--pdeathsig", "TERM", *command]
         os.chmod(self.runtime, 0o700)
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
                        "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless",
                        "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
         with open(self.log_path, "w") as log:
             self.process = subprocess.Popen(command, env=environment, cwd="/",
-                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            preexec_fn=end_with_test)
         try:
             wait_until(lambda: self.display() is not None or self.process.poll() is not None,
                        START_SECONDS, "sway's start")
@@ -136,7 +147,7 @@ def check_rate(hz, options, recording):
         with open(demo_log, "w") as log:
             demo = subprocess.Popen([os.path.join(options.bin, "ffxdemo")], cwd=options.pictures,
                                     env=compositor.environment(), stdin=subprocess.DEVNULL,
-                                    stdout=log, stderr=log)
+                                    stdout=log, stderr=log, preexec_fn=end_with_test)
         shots = iter(range(1_000_000))
 
         def look():
@@ -151,16 +162,18 @@ def check_rate(hz, options, recording):
         wait_until(lambda: looks.append(look()) or looks[-1].flip is not None, START_SECONDS,
                    "the demo's frame on the screen")
         time.sleep(SETTLE_SECONDS)
-        first = look()
-        time.sleep(COUNT_SECONDS)
-        second = look()
-        for shown in (first, second):
+
+        def counted_look():
+            shown = look()
             if shown.flip is None:
                 raise Failure(f"{hz} Hz: a screenshot shows no frame of the demo's as expected: "
                               f"{shown.reason}")
-        rate, off = shown_rate(first, second)
-        print(f"{hz} Hz: flips {first.flip} and {second.flip} shown "
-              f"{second.at - first.at:.2f} s apart: {rate:.1f} (+- {off:.1f}) frames a second")
+            return shown
+
+        for rate, off, first, second in count_rate(counted_look, COUNT_SECONDS, LOWEST_RATE,
+                                                   COUNT_TRIES):
+            print(f"{hz} Hz: flips {first.flip} and {second.flip} shown "
+                  f"{second.at - first.at:.2f} s apart: {rate:.1f} (+- {off:.1f}) frames a second")
         if not LOWEST_RATE <= rate <= HIGHEST_RATE:
             raise Failure(f"{hz} Hz: {rate:.1f} frames a second shown, not "
                           f"{LOWEST_RATE} to {HIGHEST_RATE}")

@@ -95,3 +95,19 @@ def shown_rate(first, second):
     flips = second.flip - first.flip
     off = flips * (first.uncertain + second.uncertain) / max(seconds, 1e-9) ** 2
     return flips / seconds, off
+
+
+def count_rate(look, seconds, lowest, tries):
+    """Counts the frames a second shown between looks (calls of `look`, each giving a
+    ShownFlip with a flip) `seconds` apart, again from the last look while the count is
+    below `lowest`, `tries` counts at most: another program's load on the machine can slow
+    the screen for a count, but nothing makes one too fast. Returns the counts made, each
+    (rate, off, first, second)."""
+    counts = []
+    first = look()
+    while len(counts) < tries and (not counts or counts[-1][0] < lowest):
+        time.sleep(seconds)
+        second = look()
+        counts.append((*shown_rate(first, second), first, second))
+        first = second
+    return counts

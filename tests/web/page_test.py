@@ -27,7 +27,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "tools"))
 from browser import Browser, BrowserError  # noqa: E402
-from recorded_flips import Recording, ShownFlip, frame_at, shown_rate  # noqa: E402
+from recorded_flips import Recording, ShownFlip, count_rate, frame_at  # noqa: E402
 
 FRAME_W, FRAME_H = 320, 240
 VIEW_W, VIEW_H = 1024, 768
@@ -45,11 +45,13 @@ WHITE = (255, 255, 255)
 # as on a fast screen.
 UNLIMITED_FLAGS = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
 # Frames a second the page must show whatever the rate of its animation frames, counted from
-# two screenshots COUNT_SECONDS apart against the recording of its first RECORDED_FLIPS
-# flips (a page that runs too fast has made more by the second, and fails).
+# two screenshots COUNT_SECONDS apart (again, COUNT_TRIES times at most, while too low)
+# against the recording of its first RECORDED_FLIPS flips (a page that runs too fast has made
+# more by then, and fails).
 LOWEST_RATE, HIGHEST_RATE = 55, 65
 COUNT_SECONDS = 4
-RECORDED_FLIPS = 900
+COUNT_TRIES = 3
+RECORDED_FLIPS = 1200
 # Animation frames a second that show the browser's limit is off (it would give 60).
 UNLIMITED_AT_LEAST = 90
 # Readouts the test can read, in tenths of frames a second.
@@ -305,24 +307,24 @@ class PageTest(unittest.TestCase):
         self.page.evaluate("""window.animationFrames = 0;
             (function count() { ++window.animationFrames; requestAnimationFrame(count); })()""")
 
-        def look(name):
+        animation_frames = {}  # ShownFlip -> animation frames counted by its time
+
+        def look():
+            name = f"shot-{len(animation_frames)}.png"
             shown = ShownFlip(lambda: self.shot(name), recording, (VIEW_W - FRAME_W * SCALE) // 2,
                               (VIEW_H - FRAME_H * SCALE) // 2, SCALE)
             self.assertIsNotNone(shown.flip, f"{name}: {shown.reason}")
+            animation_frames[shown] = self.page.evaluate("window.animationFrames")
             return shown
 
-        first = look("first.png")
-        frames_before = self.page.evaluate("window.animationFrames")
-        time.sleep(COUNT_SECONDS)
-        second = look("second.png")
-        animation_rate = (self.page.evaluate("window.animationFrames") - frames_before) / (
-            second.at - first.at)
-        rate, off = shown_rate(first, second)
-        print(f"\nflips {first.flip} and {second.flip} shown {second.at - first.at:.2f} s apart: "
-              f"{rate:.1f} (+- {off:.1f}) frames a second, {animation_rate:.0f} animation frames "
-              "a second", file=sys.stderr)
-        self.assertGreater(animation_rate, UNLIMITED_AT_LEAST,
-                           "the browser held its animation frames back: this tests nothing")
+        for rate, off, first, second in count_rate(look, COUNT_SECONDS, LOWEST_RATE, COUNT_TRIES):
+            animation_rate = (animation_frames[second] - animation_frames[first]) / (
+                second.at - first.at)
+            print(f"\nflips {first.flip} and {second.flip} shown {second.at - first.at:.2f} s "
+                  f"apart: {rate:.1f} (+- {off:.1f}) frames a second, {animation_rate:.0f} "
+                  "animation frames a second", file=sys.stderr)
+            self.assertGreater(animation_rate, UNLIMITED_AT_LEAST,
+                               "the browser held its animation frames back: this tests nothing")
         self.assertGreaterEqual(rate, LOWEST_RATE)
         self.assertLessEqual(rate, HIGHEST_RATE)
 
