@@ -1,31 +1,95 @@
-// Pacing of presents to the display's refresh where vsync does not hold them back.
+// The pace of the emulated display mode: its flips come at 60 Hz whatever the real screen
+// refreshes at, because the animation is counted in frames. Every back end that shows a
+// screen tells this rule each refresh of the real screen it sees, and the rule says at
+// which of them the program's next frame is due:
+// - a screen a whole number of times as fast as the mode (120, 180, 240 Hz, within a
+//   percent) shows every frame for that many refreshes;
+// - any other screen faster than the mode (75, 144, 165 Hz) takes each frame at the refresh
+//   nearest to its time on a 60 Hz clock, so frames stay up for the two nearest whole
+//   numbers of refreshes, 60 a second on average, and never drift;
+// - a screen no faster than the mode (59.94, 50 Hz) takes a new frame at every refresh, so
+//   the program never composes a frame that is not shown; so does a faster one whose
+//   refreshes the program sees no more often than 60 times a second (it misses some),
+//   however irregular they come.
+// The refresh period is measured from the refreshes seen, so a back end that cannot ask the
+// platform for it (a web page) needs nothing more; one that can passes it, and that serves
+// until enough refreshes have been measured.
 #pragma once
 
 #include <cstdint>
 
 namespace plat {
 
-// Presents in a row that must come back sooner than half a refresh period before the
-// presents are taken to be unpaced. A few quick ones are normal while a driver fills
-// its queue of frames.
-constexpr int kQuickPresentsBeforePacing = 8;
+constexpr int kModeRefreshHz = 60;  // the emulated mode's refresh rate
+constexpr std::int64_t kNsPerSecond = 1000000000;
+// How far a whole number of refreshes may be from the mode's period for every frame to be
+// held for exactly that many, as a fraction of the period: the pace then follows the screen,
+// at most this far from 60 frames a second.
+constexpr double kLockTolerance = 0.01;
+// A gap between refreshes after which the pace and the measurement start afresh (the
+// program drew nothing for a while, e.g. while another application was active).
+constexpr std::int64_t kPaceRestartNs = kNsPerSecond;
+// Intervals the first guess of the period is made from.
+constexpr int kMeterGuessIntervals = 15;
+// The measurement spans between this many refresh periods and twice as many, so that it
+// follows a screen whose timing wanders without losing its precision.
+constexpr std::int64_t kMeterWindowPeriods = 512;
+// Refreshes count as regular while, on average, they come within this fraction of a period
+// of where the measured period puts them; only then are frames held for whole numbers of
+// refreshes (a browser without a frame-rate limit gives frames at no steady rate).
+constexpr double kRegularJitter = 0.125;
+// Weight of each new distance in that average: long enough that refreshes at no steady
+// rate do not pass for steady ones now and then.
+constexpr int kJitterAveraging = 64;
 
-// A gap between presents after which the pacing decision is made afresh (the program
-// paused, e.g. while another application was active).
-constexpr std::int64_t kPacingResetNs = 1000000000;
-
-struct PaceState {
-  std::int64_t lastReturnNs = -1;  // when the previous present came back; -1 before the first
-  int quickInRow = 0;              // presents in a row that came back much sooner than a period
-  bool pacing = false;             // presents are held to deadlines of our own
-  std::int64_t gridNs = 0;         // while pacing: one deadline; the others lie whole periods off
+// The refresh period measured from the times refreshes were seen: a first guess from the
+// first intervals, then the time from the window's start divided by the periods counted
+// since, a gap of several periods counting as the refreshes missed in it. Beside it, the
+// average time between refreshes seen, missed ones or not: how often a frame can be shown.
+struct RefreshMeter {
+  bool started = false;               // a refresh has been seen
+  std::int64_t startNs = 0;           // the window's first refresh
+  std::int64_t lastNs = 0;            // the refresh seen last
+  std::int64_t periods = 0;           // refresh periods from startNs to lastNs
+  std::int64_t intervals = 0;         // intervals between refreshes seen from startNs to lastNs
+  std::int64_t halfwayNs = 0;         // a later start for the window, once it is half full
+  std::int64_t halfwayPeriods = 0;    // periods from startNs to halfwayNs; 0 while not taken
+  std::int64_t halfwayIntervals = 0;  // intervals from startNs to halfwayNs
+  std::int64_t guess[kMeterGuessIntervals] = {};  // the first intervals
+  std::int64_t periodNs = 0;                      // the period measured; 0 until the guess is made
+  std::int64_t jitterNs = 0;  // average distance of refreshes from where periodNs puts them
 };
 
-// Called as a present comes back at nowNs (a monotonic clock); periodNs is the display's
-// refresh period. Returns the absolute time to sleep until before the next frame, or -1
-// for none. While pacing, that is the first deadline after nowNs on a fixed grid one
-// period apart, so late wake-ups never add up, and a late frame skips a deadline as a
-// missed refresh would, instead of a burst of frames to catch up.
-std::int64_t PaceAfterPresent(PaceState& state, std::int64_t nowNs, std::int64_t periodNs);
+// Adds a refresh seen at refreshNs (a monotonic clock), later than the one before.
+void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs);
+// True while the refreshes seen come at a steady period.
+bool MeterRegular(const RefreshMeter& meter);
+// The average time between the refreshes seen; 0 until the period is measured.
+std::int64_t MeterSeenIntervalNs(const RefreshMeter& meter);
+
+// What the rule keeps for one screen. A value-initialised one starts afresh.
+struct PaceState {
+  bool started = false;        // a refresh has been told since the start
+  std::int64_t lastNs = 0;     // the refresh told last
+  std::int64_t originNs = 0;   // the 60 Hz clock: the next frame is due at originNs plus
+  std::int64_t dueFrames = 0;  // this many periods of the mode
+  RefreshMeter meter;          // the real screen's refresh period
+};
+
+// Tells the rule of a refresh of the real screen seen at refreshNs (a monotonic clock, the
+// same for every call). knownPeriodNs is the refresh period the platform reports, 0 when it
+// reports none. Returns true when the program's next frame is due with the refresh after
+// this one: the flip waiting may return, and the frame the program gives next is shown from
+// there on. False: the screen shows the frame it has once more, and the flip keeps waiting.
+// The first refresh after a start (or a gap of kPaceRestartNs) starts the 60 Hz clock.
+bool PaceRefresh(PaceState& state, std::int64_t refreshNs, std::int64_t knownPeriodNs);
+
+// The refresh period the rule goes by: measured, else the one reported, else 0.
+std::int64_t PacePeriodNs(const PaceState& state, std::int64_t knownPeriodNs);
+
+// Refreshes of the real screen for each frame where every frame is held for the same
+// number of them: 1 for a screen no faster than the mode, N for one within kLockTolerance
+// of N times as fast; 0 for any other (and for an unknown period).
+int WholeRefreshesPerFrame(std::int64_t periodNs);
 
 }  // namespace plat

@@ -1,100 +1,292 @@
-// Present pacing against a simulated clock: frames that vsync already holds back, frames
-// that come back at once, late frames and pauses.
+// The pace of the emulated mode on simulated screens: true refreshes at the screen's rate,
+// each seen by the back end a little late (the thread wakes after the refresh), some missed
+// when the program is late, and the frames the rule lets through counted refresh by refresh.
 #include "platform/kit/pace.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
 
-constexpr std::int64_t kPeriod = 16666667;  // 60 Hz
+constexpr int kRefreshes = 10000;             // each simulated run
+constexpr std::int64_t kStartNs = 123456789;  // the clock is not at 0 when the program starts
 constexpr std::int64_t kMs = 1000000;
+constexpr double kModePeriodNs = 1e9 / plat::kModeRefreshHz;
+// 60 frames a second within half a percent.
+constexpr double kRateTolerance = 0.005;
 
-// Runs a loop of frames: each takes `work` after the previous wake-up (or return), the
-// present holds until the next vsync when `vsync` is set, and sleeps wake `lateBy` after
-// the deadline asked for. Returns the deadlines asked for, -1 where none.
-struct PacedLoop {
-  std::int64_t now = 5 * kMs;
-  plat::PaceState state;
-  std::vector<std::int64_t> wakes;
+// How a back end sees the screen.
+struct Sight {
+  std::int64_t lateByNs;  // each refresh is seen up to this much after it happened
+  bool knowsPeriod;       // the platform reports the rate, in whole hertz as SDL does
+  int missEvery;          // every n-th refresh starts a run of unseen ones; 0: none
+  int missRun;            // refreshes in each run
+};
 
-  void Frames(int count, std::int64_t work, bool vsync, std::int64_t lateBy = 0) {
-    for (int i = 0; i < count; ++i) {
-      now += work;
-      if (vsync) now = (now / kPeriod + 1) * kPeriod;
-      const std::int64_t wake = plat::PaceAfterPresent(state, now, kPeriod);
-      wakes.push_back(wake);
-      if (wake >= 0) {
-        EXPECT_GT(wake, now);
-        now = wake + lateBy;
-      }
-    }
-  }
-  int Sleeps() const {
-    int n = 0;
-    for (std::int64_t w : wakes) n += w >= 0 ? 1 : 0;
-    return n;
+// What the screen showed: for each frame the refresh it came up at.
+struct Shown {
+  double periodNs = 0;
+  std::vector<int> firstRefresh;
+
+  int HeldFor(std::size_t frame) const { return firstRefresh[frame + 1] - firstRefresh[frame]; }
+  std::size_t Frames() const { return firstRefresh.size(); }
+  // Frames a second, from the first frame shown to the last.
+  double Rate() const {
+    return static_cast<double>(Frames() - 1) * 1e9 /
+           ((firstRefresh.back() - firstRefresh.front()) * periodNs);
   }
 };
 
-TEST(PaceAfterPresent, LeavesPresentsThatVsyncHoldsAlone) {
-  PacedLoop run;
-  run.Frames(300, 2 * kMs, /*vsync=*/true);
-  EXPECT_EQ(run.Sleeps(), 0);
-}
-
-TEST(PaceAfterPresent, LeavesAloneAFewQuickPresentsWhileADriverFillsItsQueue) {
-  PacedLoop run;
-  run.Frames(plat::kQuickPresentsBeforePacing - 1, kMs / 2, /*vsync=*/false);
-  run.Frames(300, 2 * kMs, /*vsync=*/true);
-  EXPECT_EQ(run.Sleeps(), 0);
-}
-
-TEST(PaceAfterPresent, HoldsUnpacedPresentsToTheRefreshWithoutDrift) {
-  PacedLoop run;
-  // Wake-ups come 0.3 ms late and each frame takes 1 ms: neither may shift the deadlines.
-  run.Frames(600, kMs, /*vsync=*/false, /*lateBy=*/3 * kMs / 10);
-  std::vector<std::int64_t> paced;
-  for (std::int64_t w : run.wakes) {
-    if (w >= 0) paced.push_back(w);
-  }
-  // Pacing starts after the quick presents that prove it is needed, and never stops.
-  ASSERT_EQ(paced.size(), run.wakes.size() - plat::kQuickPresentsBeforePacing);
-  for (std::size_t i = 1; i < paced.size(); ++i) {
-    ASSERT_EQ(paced[i] - paced[i - 1], kPeriod) << "frame " << i;
-  }
-  EXPECT_EQ(paced.back() - paced.front(), static_cast<std::int64_t>(paced.size() - 1) * kPeriod);
-}
-
-TEST(PaceAfterPresent, ALateFrameSkipsDeadlinesInsteadOfBursting) {
-  PacedLoop run;
-  run.Frames(plat::kQuickPresentsBeforePacing + 5, kMs, /*vsync=*/false);
-  const std::int64_t lastWake = run.wakes.back();
-  // One frame takes two and a half periods.
-  run.Frames(1, 5 * kPeriod / 2, /*vsync=*/false);
-  const std::int64_t afterSlow = run.wakes.back();
-  EXPECT_EQ(afterSlow, lastWake + 3 * kPeriod);  // the next deadline on the same grid
-  run.Frames(5, kMs, /*vsync=*/false);
-  for (std::size_t i = run.wakes.size() - 5; i < run.wakes.size(); ++i) {
-    EXPECT_EQ(run.wakes[i] - run.wakes[i - 1], kPeriod);
-  }
-}
-
-TEST(PaceAfterPresent, DecidesAfreshAfterAPause) {
-  PacedLoop run;
-  run.Frames(plat::kQuickPresentsBeforePacing + 3, kMs, /*vsync=*/false);
-  ASSERT_GE(run.wakes.back(), 0);
-  run.now += 2 * plat::kPacingResetNs;  // the program drew nothing for two seconds
-  run.wakes.clear();
-  // Vsync holds the presents now: no pacing of ours must be left over.
-  run.Frames(100, 2 * kMs, /*vsync=*/true);
-  EXPECT_EQ(run.Sleeps(), 0);
-}
-
-TEST(PaceAfterPresent, NoPeriodMeansNoPacing) {
+// Runs the rule on a screen of `hz` for kRefreshes refreshes.
+Shown Simulate(double hz, const Sight& sight, unsigned seed = 1) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::int64_t> late(0, sight.lateByNs);
   plat::PaceState state;
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(plat::PaceAfterPresent(state, i * kMs, 0), -1);
+  const std::int64_t known =
+      sight.knowsPeriod ? plat::kNsPerSecond / static_cast<std::int64_t>(std::lround(hz)) : 0;
+  Shown shown;
+  shown.periodNs = 1e9 / hz;
+  for (int refresh = 0; refresh < kRefreshes; ++refresh) {
+    if (sight.missEvery > 0 && refresh > 0 && refresh % sight.missEvery < sight.missRun) continue;
+    const auto trueNs =
+        kStartNs + static_cast<std::int64_t>(std::llround(refresh * shown.periodNs));
+    // A frame the rule lets through shows from the next refresh on.
+    if (plat::PaceRefresh(state, trueNs + late(random), known)) {
+      shown.firstRefresh.push_back(refresh + 1);
+    }
+  }
+  return shown;
+}
+
+struct ScreenCase {
+  double hz;
+  int heldFor;  // refreshes every frame is held for; 0 where it varies
+};
+
+// Sights a back end may have: steady, late by up to a millisecond (more than a quarter of a
+// 240 Hz period), with and without the platform's rate.
+const Sight kSights[] = {
+    {0, true, 0, 0},
+    {0, false, 0, 0},
+    {1 * kMs, true, 0, 0},
+    {1 * kMs, false, 0, 0},
+};
+
+TEST(PaceRefresh, HoldsSixtyFramesASecondOnEveryScreen) {
+  const ScreenCase cases[] = {
+      {59.94, 1}, {60, 1}, {75, 0}, {119.88, 2}, {120, 2}, {144, 0}, {165, 0}, {180, 3}, {240, 4},
+  };
+  for (const ScreenCase& screen : cases) {
+    for (const Sight& sight : kSights) {
+      SCOPED_TRACE(testing::Message()
+                   << screen.hz << " Hz, seen up to " << sight.lateByNs << " ns late, rate "
+                   << (sight.knowsPeriod ? "" : "not ") << "reported");
+      const Shown shown = Simulate(screen.hz, sight);
+      EXPECT_NEAR(shown.Rate(), plat::kModeRefreshHz, plat::kModeRefreshHz * kRateTolerance);
+
+      // Each frame is held for the same number of refreshes on whole multiples, and for the
+      // two whole numbers nearest the ratio elsewhere (the first frames while the period is
+      // not yet measured aside, where the rate is not reported).
+      const double ratio = kModePeriodNs / shown.periodNs;
+      const std::size_t settled = sight.knowsPeriod ? 0 : plat::kMeterGuessIntervals;
+      for (std::size_t frame = settled; frame + 1 < shown.Frames(); ++frame) {
+        const int held = shown.HeldFor(frame);
+        if (screen.heldFor > 0) {
+          ASSERT_EQ(held, screen.heldFor) << "frame " << frame;
+        } else {
+          ASSERT_TRUE(held == std::floor(ratio) || held == std::ceil(ratio))
+              << "frame " << frame << " held for " << held << " refreshes";
+        }
+      }
+
+      // No drift: where the rate is not a whole multiple, each frame is let through at the
+      // refresh nearest its time on a 60 Hz clock started by the first refresh (as near as
+      // the refreshes are seen).
+      if (screen.heldFor == 0) {
+        const double within = shown.periodNs / 2 + static_cast<double>(sight.lateByNs) + 1;
+        for (std::size_t frame = 0; frame < shown.Frames(); ++frame) {
+          const double at = (shown.firstRefresh[frame] - 1) * shown.periodNs;
+          ASSERT_LE(std::abs(at - static_cast<double>(frame + 1) * kModePeriodNs), within)
+              << "frame " << frame;
+        }
+      }
+    }
+  }
+}
+
+TEST(PaceRefresh, ShowsANewFrameAtEveryRefreshOfAScreenSlowerThanTheMode) {
+  // A screen slower than the mode: every refresh shows a new frame, so the program composes
+  // none that is not shown; also where refreshes come (or are seen) up to half a period off
+  // their time, as a compositor on a busy machine gives them.
+  struct SlowCase {
+    double hz;
+    int missEvery, missRun;  // as in Sight
+  };
+  const SlowCase cases[] = {{30, 0, 0}, {50, 0, 0}, {59.94, 0, 0}, {60, 0, 0}, {60, 7, 1}};
+  for (const SlowCase& c : cases) {
+    for (const std::int64_t lateBy : {std::int64_t{0}, 1 * kMs, 8 * kMs}) {
+      for (const bool knowsPeriod : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.hz << " Hz, " << c.missRun << " missed every " << c.missEvery
+                     << ", seen up to " << lateBy << " ns late, rate "
+                     << (knowsPeriod ? "" : "not ") << "reported");
+        const Shown shown = Simulate(c.hz, Sight{lateBy, knowsPeriod, c.missEvery, c.missRun});
+        // Once the refreshes are measured where the rate is not reported (or is another).
+        std::size_t frame = knowsPeriod && c.missEvery == 0 ? 0 : 2 * plat::kMeterGuessIntervals;
+        for (; frame + 1 < shown.Frames(); ++frame) {
+          const int seenAfter = shown.firstRefresh[frame + 1] - 1;
+          const bool seen = c.missEvery == 0 || seenAfter % c.missEvery >= c.missRun;
+          ASSERT_TRUE(seen) << "frame " << frame;
+          int unseen = 0;
+          for (int r = shown.firstRefresh[frame]; r < seenAfter; ++r) {
+            unseen += c.missEvery > 0 && r % c.missEvery < c.missRun ? 1 : 0;
+          }
+          ASSERT_EQ(shown.HeldFor(frame), 1 + unseen) << "frame " << frame;
+        }
+      }
+    }
+  }
+}
+
+TEST(PaceRefresh, MissedRefreshesNeitherBurstNorDrift) {
+  // The program is late now and then, for two refreshes or for a dozen (more than four
+  // frames at 144 Hz): the frame on the screen stays up through them, and the frames after it
+  // are due at their own times; those missed are not made up in a burst.
+  const Sight sights[] = {
+      {0, true, 97, 2},
+      {1 * kMs, false, 97, 2},
+      {0, true, 500, 12},
+      {1 * kMs, false, 500, 12},
+  };
+  for (double hz : {60.0, 75.0, 120.0, 144.0, 240.0}) {
+    for (const Sight& sight : sights) {
+      SCOPED_TRACE(testing::Message() << hz << " Hz, seen up to " << sight.lateByNs << " ns late, "
+                                      << sight.missRun << " missed every " << sight.missEvery);
+      const Shown shown = Simulate(hz, sight);
+      const int usual = static_cast<int>(std::floor(kModePeriodNs / shown.periodNs));
+      for (std::size_t frame = plat::kMeterGuessIntervals; frame + 2 < shown.Frames(); ++frame) {
+        ASSERT_FALSE(shown.HeldFor(frame) < usual && shown.HeldFor(frame + 1) < usual)
+            << "frames " << frame << " and " << frame + 1 << " both held for less than " << usual
+            << " refreshes";
+      }
+      // Frames are lost with the missed refreshes, at most one for each period of the mode
+      // in them, and one more for each run.
+      const double missedShare = static_cast<double>(sight.missRun) / sight.missEvery;
+      const double lostAtMost =
+          missedShare + static_cast<double>(shown.periodNs) / kModePeriodNs / sight.missEvery;
+      const double lost = 1 - shown.Rate() / plat::kModeRefreshHz;
+      EXPECT_GE(lost, -kRateTolerance);
+      EXPECT_LE(lost, lostAtMost + kRateTolerance);
+    }
+  }
+}
+
+TEST(PaceRefresh, KeepsTheAverageWhereRefreshesComeAtNoSteadyRate) {
+  // A browser without its frame-rate limit: animation frames 1.5 to 4 ms apart.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::int64_t> gap(3 * kMs / 2, 4 * kMs);
+  plat::PaceState state;
+  std::int64_t now = kStartNs;
+  std::vector<std::int64_t> taken;
+  while (now - kStartNs < 60 * plat::kNsPerSecond) {
+    if (plat::PaceRefresh(state, now, 0)) taken.push_back(now);
+    now += gap(random);
+  }
+  EXPECT_FALSE(plat::MeterRegular(state.meter));
+  const double seconds = static_cast<double>(taken.back() - taken.front()) / 1e9;
+  EXPECT_NEAR(static_cast<double>(taken.size() - 1) / seconds, plat::kModeRefreshHz,
+              plat::kModeRefreshHz * kRateTolerance);
+  for (std::size_t frame = 0; frame < taken.size(); ++frame) {
+    // Each within the longest gap of its time on the 60 Hz clock.
+    const double at = static_cast<double>(taken[frame] - kStartNs);
+    ASSERT_LE(std::abs(at - static_cast<double>(frame + 1) * kModePeriodNs), 4 * kMs)
+        << "frame " << frame;
+  }
+}
+
+TEST(PaceRefresh, StartsAfreshAfterAPause) {
+  plat::PaceState state;
+  const std::int64_t period = plat::kNsPerSecond / 120;
+  std::int64_t now = kStartNs;
+  for (int i = 0; i < 1001; ++i, now += period) plat::PaceRefresh(state, now, period);
+  // Two seconds with no frames; then a 60 Hz screen (the window went to another one). The
+  // first frame after the pause is held as long as the ones after it, and each for one
+  // refresh of the new screen, its rate not yet reported.
+  now += 2 * plat::kNsPerSecond;
+  const std::int64_t newPeriod = plat::kNsPerSecond / 60;
+  std::vector<bool> due;
+  for (int i = 0; i < 40; ++i, now += newPeriod) due.push_back(plat::PaceRefresh(state, now, 0));
+  EXPECT_FALSE(due[0]);
+  for (std::size_t i = 1; i < due.size(); ++i) EXPECT_TRUE(due[i]) << "refresh " << i;
+  EXPECT_NEAR(static_cast<double>(plat::PacePeriodNs(state, 0)), newPeriod, newPeriod * 0.001);
+}
+
+TEST(PaceRefresh, AClockGoingBackStartsAfresh) {
+  plat::PaceState state;
+  const std::int64_t period = plat::kNsPerSecond / 120;
+  for (int i = 0; i < 100; ++i) plat::PaceRefresh(state, kStartNs + i * period, period);
+  EXPECT_FALSE(plat::PaceRefresh(state, kStartNs, period));
+  EXPECT_FALSE(plat::PaceRefresh(state, kStartNs + period, period));
+  EXPECT_TRUE(plat::PaceRefresh(state, kStartNs + 2 * period, period));
+}
+
+TEST(PaceRefresh, ARefreshToldTwiceIsOneRefresh) {
+  plat::PaceState state;
+  const std::int64_t period = plat::kNsPerSecond / 60;
+  int due = 0;
+  for (int i = 0; i < 100; ++i) {
+    for (int told = 0; told < 2; ++told) due += plat::PaceRefresh(state, kStartNs + i * period, 0);
+  }
+  EXPECT_EQ(due, 99);
+}
+
+struct MeterCase {
+  double hz;
+  std::int64_t lateByNs;
+  int missEvery;  // every n-th refresh unseen; 0: none
+};
+
+TEST(MeterRefresh, MeasuresThePeriodOfTheRefreshesSeen) {
+  const MeterCase cases[] = {
+      {60, 0, 0},        {59.94, 1 * kMs, 0}, {144, 1 * kMs, 0}, {144, 1 * kMs, 10},
+      {240, 1 * kMs, 3}, {165, 0, 7},         {50, 2 * kMs, 5},
+  };
+  for (const MeterCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz, late by up to " << c.lateByNs
+                                    << " ns, missing every " << c.missEvery);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<std::int64_t> late(0, c.lateByNs);
+    const double period = 1e9 / c.hz;
+    plat::RefreshMeter meter;
+    for (int refresh = 0; refresh < 3000; ++refresh) {
+      if (c.missEvery > 0 && refresh % c.missEvery == 1) continue;
+      plat::MeterRefresh(meter, kStartNs + std::llround(refresh * period) + late(random));
+      if (refresh == plat::kMeterGuessIntervals * 2) {
+        // The first guess, from the median interval.
+        EXPECT_NEAR(static_cast<double>(meter.periodNs), period, period * 0.02);
+      }
+    }
+    // Within a thousandth once the window has filled.
+    EXPECT_NEAR(static_cast<double>(meter.periodNs), period, period * 0.001);
+    EXPECT_TRUE(plat::MeterRegular(meter));
+  }
+}
+
+TEST(WholeRefreshesPerFrame, HoldsFramesForWholeRefreshesOnlyNearWholeMultiples) {
+  const ScreenCase cases[] = {
+      {30, 1},  {50, 1},  {59.94, 1}, {60, 1},  {60.5, 1}, {61, 0},  {62, 0},
+      {75, 0},  {90, 0},  {100, 0},   {119, 2}, {120, 2},  {121, 2}, {122, 0},
+      {144, 0}, {165, 0}, {180, 3},   {240, 4}, {360, 6},
+  };
+  for (const ScreenCase& c : cases) {
+    const auto period = static_cast<std::int64_t>(std::llround(1e9 / c.hz));
+    EXPECT_EQ(plat::WholeRefreshesPerFrame(period), c.heldFor) << c.hz << " Hz";
+  }
+  EXPECT_EQ(plat::WholeRefreshesPerFrame(0), 0);
 }
 
 }  // namespace

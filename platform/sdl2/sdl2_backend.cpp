@@ -9,9 +9,9 @@
 
 #include "platform/backend.h"
 #include "platform/kit/fit.h"
+#include "platform/kit/pace.h"
 #include "platform/sdl2/box_window.h"
 #include "platform/sdl2/keymap.h"
-#include "platform/kit/pace.h"
 
 namespace plat {
 namespace {
@@ -20,8 +20,9 @@ constexpr char kWindowTitle[] = "ffxdemo";
 constexpr int kBytesPerPixel = 4;           // presented frames are 32-bit 0x00RRGGBB
 constexpr int kPresentedBitsPerPixel = 32;  // the only depth a frame can be presented in
 constexpr int kMaxModeSide = 16384;         // refuse larger modes even if a texture could hold them
-constexpr int kDefaultRefreshHz = 60;       // where the display does not say its rate
-constexpr std::int64_t kNsPerSecond = 1000000000;
+// Where the display does not say its rate, presents that come back sooner than half a
+// refresh at this rate are taken as not held by the screen.
+constexpr int kDefaultRefreshHz = 60;
 
 // Video drivers of SDL's that show nothing on any screen.
 bool IsStandIn(const char* driver) {
@@ -55,6 +56,7 @@ class SdlBackend final : public Backend {
   bool MakeTexture();
   void Redraw();
   void UpdateRefreshPeriod();
+  std::int64_t ShowAtNextRefresh(bool frameChanged);
   void DropWindowEvents();
   // Turns one SDL event into input for the layer; true if it queued any.
   bool Translate(const SDL_Event& event);
@@ -71,8 +73,11 @@ class SdlBackend final : public Backend {
   int textureHeight_ = 0;
   bool hasFrame_ = false;  // texture_ holds a presented frame worth redrawing
   bool active_ = false;    // last activation state told to the layer
-  std::int64_t refreshPeriodNs_ = kNsPerSecond / kDefaultRefreshHz;  // of the window's display
-  PaceState pace_;  // pacing of presents where vsync does not hold
+
+  std::int64_t refreshPeriodNs_ = 0;  // as the window's display reports it; 0 where it does not
+  PaceState pace_;                    // when the program's next frame is due
+  bool unheld_ = false;  // presents do not wait for the screen: its refreshes are kept by the clock
+  std::int64_t clockRefreshNs_ = 0;  // while unheld_: the last refresh kept by the clock
 };
 
 bool SdlBackend::StartVideo() {
@@ -186,11 +191,38 @@ void SdlBackend::DropWindowEvents() {
 void SdlBackend::UpdateRefreshPeriod() {
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window_);
-  const int hz =
-      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
-          ? mode.refresh_rate
-          : kDefaultRefreshHz;
-  refreshPeriodNs_ = kNsPerSecond / hz;
+  const bool known =
+      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0;
+  refreshPeriodNs_ = known ? kNsPerSecond / mode.refresh_rate : 0;
+  // Another screen, or another mode of it: its pace is found afresh.
+  pace_ = PaceState{};
+  unheld_ = false;
+}
+
+// Shows the picture from the screen's next refresh on and returns when that refresh came.
+// Where vsync holds presents, the present itself waits for it. Where presents come back at
+// once (measured: much sooner than the screen refreshes), the back end keeps the screen's
+// refreshes by the clock instead, and presents only what changed.
+std::int64_t SdlBackend::ShowAtNextRefresh(bool frameChanged) {
+  const std::int64_t period =
+      refreshPeriodNs_ > 0 ? refreshPeriodNs_ : kNsPerSecond / kDefaultRefreshHz;
+  if (!unheld_) {
+    Redraw();
+    const std::int64_t measured = PacePeriodNs(pace_, 0);
+    if (measured == 0 || measured >= period / 2) return NowNs();
+    unheld_ = true;
+    pace_ = PaceState{};
+    clockRefreshNs_ = NowNs();
+    return clockRefreshNs_;
+  }
+  clockRefreshNs_ += period;
+  const std::int64_t now = NowNs();
+  if (clockRefreshNs_ < now - period) clockRefreshNs_ = now;  // fell behind: no burst
+  std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::nanoseconds(clockRefreshNs_))));
+  if (frameChanged) Redraw();
+  return clockRefreshNs_;
 }
 
 // Draws the latest frame (or black) at the fit for the current output size and presents.
@@ -231,13 +263,10 @@ void SdlBackend::Present(const std::uint8_t* pixels, int width, int height, int 
   SDL_UnlockTexture(texture_);
   hasFrame_ = true;
 
-  Redraw();
-  const std::int64_t wakeNs = PaceAfterPresent(pace_, NowNs(), refreshPeriodNs_);
-  if (wakeNs >= 0) {
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::nanoseconds(wakeNs))));
-  }
+  // The flip returns once the pace says the next frame is due; until then the screen shows
+  // this one at each refresh.
+  bool changed = true;
+  while (!PaceRefresh(pace_, ShowAtNextRefresh(changed), refreshPeriodNs_)) changed = false;
 }
 
 void SdlBackend::Queue(const InputEvent& input) {

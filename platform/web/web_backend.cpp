@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/kit/fit.h"
+#include "platform/kit/pace.h"
 #include "platform/web/keymap.h"
 
 namespace {
@@ -57,7 +58,8 @@ EM_JS(void, ffx_page_draw, (const std::uint8_t* rgba, int width, int height, int
                             int fitWidth, int fitHeight, int presented), {
   Module.ffxPage.draw(rgba, width, height, x, y, fitWidth, fitHeight, presented !== 0);
 });
-EM_ASYNC_JS(void, ffx_page_next_frame, (), { await Module.ffxPage.nextFrame(); });
+// Waits for the browser's next animation frame and returns its time, in milliseconds.
+EM_ASYNC_JS(double, ffx_page_next_frame, (), { return await Module.ffxPage.nextFrame(); });
 EM_ASYNC_JS(void, ffx_page_message_box, (const char* text, const char* caption, int kind), {
   await Module.ffxPage.messageBox(UTF8ToString(text), UTF8ToString(caption), kind);
 });
@@ -73,6 +75,7 @@ constexpr int kBytesPerPixel = 4;           // presented frames are 32-bit 0x00R
 constexpr int kPresentedBitsPerPixel = 32;  // the only depth a frame can be presented in
 constexpr int kMaxModeSide = 16384;         // the largest canvas side browsers promise
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+constexpr double kNsPerMillisecond = 1e6;
 
 class WebBackend final : public Backend {
  public:
@@ -104,6 +107,8 @@ class WebBackend final : public Backend {
   int pictureHeight_ = 0;
   bool hasFrame_ = false;  // picture_ holds a presented frame worth redrawing
   bool active_ = false;    // last activation state told to the layer
+
+  PaceState pace_;  // when the program's next frame is due; the page cannot tell the refresh rate
 };
 
 void WebBackend::DesktopSize(int& width, int& height) {
@@ -172,8 +177,11 @@ void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int 
   }
   hasFrame_ = true;
   Redraw(true);
-  // One frame per display frame: the program goes on once the browser has painted this one.
-  ffx_page_next_frame();
+  // The flip returns once the pace says the next frame is due; until then the canvas keeps
+  // this one through the browser's animation frames, each a refresh of the screen.
+  while (!PaceRefresh(pace_, static_cast<std::int64_t>(ffx_page_next_frame() * kNsPerMillisecond),
+                      0)) {
+  }
 }
 
 void WebBackend::Queue(const InputEvent& input) {

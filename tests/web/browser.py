@@ -45,10 +45,11 @@ class BrowserError(Exception):
 class Browser:
     """One Chromium process and its DevTools connection; use it with `with`."""
 
-    def __init__(self, chromium="chromium"):
+    def __init__(self, chromium="chromium", extra_flags=()):
         self._profile = tempfile.mkdtemp(prefix="ffx-chromium-")
         self._process = subprocess.Popen(
-            [chromium, *CHROMIUM_FLAGS, f"--user-data-dir={self._profile}", "about:blank"],
+            [chromium, *CHROMIUM_FLAGS, *extra_flags, f"--user-data-dir={self._profile}",
+             "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self._log = []  # Chromium's standard error, kept for error messages
         self._listening = threading.Event()

@@ -3,6 +3,7 @@
 1024 x 768 viewport at one device pixel per CSS pixel.
 
   page_test.py --page ffxdemo.html --record ffxdemo-record --pcxtool pcxtool \\
+               --text-ink web_text_ink \\
                --pictures assets [unittest arguments, e.g. PageTest.test_escape_ends_with_0]
 
 The frames the page shows are compared with those the capture tool records on the
@@ -22,8 +23,11 @@ import unittest
 
 from PIL import Image, ImageChops
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, here)
+sys.path.insert(0, os.path.join(here, "..", "tools"))
 from browser import Browser, BrowserError  # noqa: E402
+from recorded_flips import Recording, ShownFlip, count_rate, frame_at  # noqa: E402
 
 FRAME_W, FRAME_H = 320, 240
 VIEW_W, VIEW_H = 1024, 768
@@ -37,6 +41,21 @@ SETTLE_SECONDS = 0.5
 # The readout's corner of the frame: white text within these columns and rows.
 READOUT_W, READOUT_H = 100, 20
 WHITE = (255, 255, 255)
+# Chromium without its frame-rate limit: animation frames as fast as the machine allows,
+# as on a fast screen.
+UNLIMITED_FLAGS = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
+# Frames a second the page must show whatever the rate of its animation frames, counted from
+# two screenshots COUNT_SECONDS apart (again, COUNT_TRIES times at most, while too low)
+# against the recording of its first RECORDED_FLIPS flips (a page that runs too fast has made
+# more by then, and fails).
+LOWEST_RATE, HIGHEST_RATE = 55, 65
+COUNT_SECONDS = 4
+COUNT_TRIES = 3
+RECORDED_FLIPS = 1200
+# Animation frames a second that show the browser's limit is off (it would give 60).
+UNLIMITED_AT_LEAST = 90
+# Readouts the test can read, in tenths of frames a second.
+READABLE_TENTHS = range(400, 801)
 
 options = None  # the command line's paths
 
@@ -112,16 +131,8 @@ class PageTest(unittest.TestCase):
         equal pixels, and black around it."""
         self.assertEqual(shot.size, size)
         left, top = (size[0] - FRAME_W * scale) // 2, (size[1] - FRAME_H * scale) // 2
-        inside = (left, top, left + FRAME_W * scale, top + FRAME_H * scale)
-        around = shot.copy()
-        around.paste((0, 0, 0), inside)
-        lit = around.getbbox()
-        self.assertIsNone(lit, f"light outside the frame's place {inside}: within {lit}")
-        frame = shot.crop(inside).resize((FRAME_W, FRAME_H), Image.NEAREST)
-        blocks = frame.resize((FRAME_W * scale, FRAME_H * scale), Image.NEAREST)
-        uneven = ImageChops.difference(blocks, shot.crop(inside)).getbbox()
-        self.assertIsNone(uneven, f"not {scale} x {scale} blocks of one colour within "
-                                  f"{uneven} (relative to ({left}, {top}))")
+        frame, reason = frame_at(shot, left, top, scale)
+        self.assertIsNotNone(frame, reason)
         return frame
 
     def assert_same(self, actual, expected, what):
@@ -264,6 +275,66 @@ class PageTest(unittest.TestCase):
         self.assertLessEqual(presented - start, frames + 1,
                              "more frames presented than the browser drew")
 
+    def readout_says(self, frame, plain):
+        """The texts "NN.N fps" (READABLE_TENTHS) that the readout in `frame` may be: the
+        program's font puts their ink on white pixels only, and every pixel where the frame
+        differs from `plain`, the same flip without the readout, is their ink."""
+        texts = [f"{tenths / 10:.1f} fps" for tenths in READABLE_TENTHS]
+        inks = subprocess.run([options.text_ink, *texts], check=True, capture_output=True,
+                              text=True).stdout.splitlines()
+        shown, under = frame.load(), plain.load()
+        changed = {(x, y) for y in range(READOUT_H) for x in range(READOUT_W)
+                   if shown[x, y] != under[x, y]}
+        says = []
+        for line in inks:
+            text, dots = line.split("\t")
+            ink = {tuple(int(v) for v in dot.split(",")) for dot in dots.split()}
+            if changed <= ink and all(shown[dot] == WHITE for dot in ink):
+                says.append(text)
+        return says
+
+    def test_sixty_frames_a_second_without_frame_rate_limit(self):
+        self.browser.close()
+        recording = Recording(options.record, options.pictures, RECORDED_FLIPS,
+                              os.path.join(self.work, "recorded"),
+                              hide=(0, 0, READOUT_W, READOUT_H))
+        self.browser = Browser(options.chromium, UNLIMITED_FLAGS)
+        self.page = self.browser.open_page(VIEW_W, VIEW_H)
+        self.page.load(self.page_file)
+        self.run_frames(10)
+        self.page.press("Space", " ", 0x20, " ")
+        self.run_frames(30)
+        self.page.evaluate("""window.animationFrames = 0;
+            (function count() { ++window.animationFrames; requestAnimationFrame(count); })()""")
+
+        animation_frames = {}  # ShownFlip -> animation frames counted by its time
+
+        def look():
+            name = f"shot-{len(animation_frames)}.png"
+            shown = ShownFlip(lambda: self.shot(name), recording, (VIEW_W - FRAME_W * SCALE) // 2,
+                              (VIEW_H - FRAME_H * SCALE) // 2, SCALE)
+            self.assertIsNotNone(shown.flip, f"{name}: {shown.reason}")
+            animation_frames[shown] = self.page.evaluate("window.animationFrames")
+            return shown
+
+        for rate, off, first, second in count_rate(look, COUNT_SECONDS, LOWEST_RATE, COUNT_TRIES):
+            animation_rate = (animation_frames[second] - animation_frames[first]) / (
+                second.at - first.at)
+            print(f"\nflips {first.flip} and {second.flip} shown {second.at - first.at:.2f} s "
+                  f"apart: {rate:.1f} (+- {off:.1f}) frames a second, {animation_rate:.0f} "
+                  "animation frames a second", file=sys.stderr)
+            self.assertGreater(animation_rate, UNLIMITED_AT_LEAST,
+                               "the browser held its animation frames back: this tests nothing")
+        self.assertGreaterEqual(rate, LOWEST_RATE)
+        self.assertLessEqual(rate, HIGHEST_RATE)
+
+        says = self.readout_says(second.frame, recording.frame(second.flip))
+        self.assertTrue(says, "the readout is none of "
+                        f"{READABLE_TENTHS[0] / 10:.1f} to {READABLE_TENTHS[-1] / 10:.1f} fps")
+        for text in says:
+            self.assertTrue(LOWEST_RATE <= float(text.split()[0]) <= HIGHEST_RATE,
+                            f"the readout says {text}")
+
     def test_pointer_hidden_over_the_frame(self):
         self.run_frames(10)
         self.assertNotEqual(self.page.evaluate(
@@ -320,6 +391,7 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--record", required=True)
     parser.add_argument("--pcxtool", required=True)
+    parser.add_argument("--text-ink", required=True)
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--chromium", default="chromium")
     options, rest = parser.parse_known_args()

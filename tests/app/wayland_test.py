@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""The demo on a native Wayland screen: sway's headless compositor with one 1024 x 768
+output, at each refresh rate given. There the demo shows its frame at scale 3 at (32, 24),
+exactly as the capture tool records the same flip, and 55 to 65 frames a second whatever
+the output's rate, counted from two screenshots (grim) seconds apart.
+
+  wayland_test.py --bin BIN_DIR --pictures DIR --work DIR [--hz 60 144]
+
+Keys cannot be sent there: a virtual keyboard (wtype) crashes SDL 2.26's Wayland keyboard
+code inside xkbcommon, a bare SDL program's as well. So the demo is ended by a signal, and
+the tests on an X screen cover the keys.
+
+sway refuses to run as root: run by root, the test runs it as a user id of its own (no
+account needed), with a fresh runtime folder of mode 0700; the demo and grim, as root, may
+use that folder all the same. Exit code 0 when every rate passes, 1 on a failure (saying
+what was wrong; screenshots and logs stay in WORK_DIR).
+"""
+
+import argparse
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from recorded_flips import Recording, ShownFlip, count_rate  # noqa: E402
+
+OUTPUT_W, OUTPUT_H = 1024, 768
+# Where the 320 x 240 frame shows on that output.
+LEFT, TOP, SCALE = 32, 24, 3
+# Frames a second the screen must show.
+LOWEST_RATE, HIGHEST_RATE = 55, 65
+# Seconds between the two screenshots that count the frames, and before the first, for the
+# demo to find the screen's pace; counts made while they come out too low.
+COUNT_SECONDS = 4
+SETTLE_SECONDS = 1
+COUNT_TRIES = 3
+# Flips recorded: the demo has made fewer by its last screenshot, at 60 a second, even when
+# it is slow to start; a demo that runs too fast has made more, and fails.
+RECORDED_FLIPS = 1200
+START_SECONDS = 20  # for the compositor, or the demo's first frame, on a busy machine
+STOP_SECONDS = 10
+# The user id sway runs as when the test is run by root.
+SWAY_UID = 61234
+PR_SET_PDEATHSIG = 1  # prctl's option: a signal for the child when its parent ends
+
+
+class Failure(Exception):
+    pass
+
+
+def end_with_test():
+    """Run in a child before it starts: it is sent SIGTERM when the test ends, however the
+    test ends (a time-out of ctest's included)."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def wait_until(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.1)
+    raise Failure(f"{what} did not happen within {seconds} s")
+
+
+def stop(process):
+    if process is not None and process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(STOP_SECONDS)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Compositor:
+    """sway on a headless output of its own at `hz`, with a runtime folder of its own."""
+
+    def __init__(self, hz, work):
+        self.runtime = tempfile.mkdtemp(prefix="ffx-wayland-")
+        self.log_path = os.path.join(work, f"sway-{hz}.log")
+        config = os.path.join(self.runtime, "config")
+        with open(config, "w") as out:
+            out.write("xwayland disable\n"
+                      f"output HEADLESS-1 mode --custom {OUTPUT_W}x{OUTPUT_H}@{hz}Hz\n")
+        command = ["sway", "-c", config]
+        if os.geteuid() == 0:
+            os.chown(self.runtime, SWAY_UID, SWAY_UID)
+            # A change of user clears the parent-death signal: set it again after that.
+            command = ["setpriv", f"--reuid={SWAY_UID}", f"--regid={SWAY_UID}",
+                       "--clear-groups", "--pdeathsig", "TERM", *command]
+        os.chmod(self.runtime, 0o700)
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
+                       "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless",
+                       "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen(command, env=environment, cwd="/",
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            preexec_fn=end_with_test)
+        try:
+            wait_until(lambda: self.display() is not None or self.process.poll() is not None,
+                       START_SECONDS, "sway's start")
+            if self.display() is None:
+                raise Failure(f"sway ended with {self.process.poll()}: {self.log()}")
+        except BaseException:
+            self.close()
+            raise
+
+    def display(self):
+        names = [name for name in os.listdir(self.runtime)
+                 if name.startswith("wayland-") and not name.endswith(".lock")]
+        return names[0] if names else None
+
+    def environment(self):
+        environment = {key: value for key, value in os.environ.items()
+                       if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        environment.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.display(),
+                           SDL_VIDEODRIVER="wayland")
+        return environment
+
+    def screenshot(self, path):
+        subprocess.run(["grim", path], env=self.environment(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        return Image.open(path).convert("RGB")
+
+    def log(self):
+        with open(self.log_path) as log:
+            return "".join(line for line in log.readlines()[-10:] if "[DEBUG]" not in line)
+
+    def close(self):
+        stop(self.process)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def check_rate(hz, options, recording):
+    compositor = Compositor(hz, options.work)
+    demo = None
+    demo_log = os.path.join(options.work, f"demo-{hz}.log")
+    try:
+        with open(demo_log, "w") as log:
+            demo = subprocess.Popen([os.path.join(options.bin, "ffxdemo")], cwd=options.pictures,
+                                    env=compositor.environment(), stdin=subprocess.DEVNULL,
+                                    stdout=log, stderr=log, preexec_fn=end_with_test)
+        shots = iter(range(1_000_000))
+
+        def look():
+            path = os.path.join(options.work, f"shot-{hz}-{next(shots)}.png")
+            shown = ShownFlip(lambda: compositor.screenshot(path), recording, LEFT, TOP, SCALE)
+            if demo.poll() is not None:
+                with open(demo_log) as log:
+                    raise Failure(f"the demo ended with {demo.poll()}: {log.read()}")
+            return shown
+
+        looks = []
+        wait_until(lambda: looks.append(look()) or looks[-1].flip is not None, START_SECONDS,
+                   "the demo's frame on the screen")
+        time.sleep(SETTLE_SECONDS)
+
+        def counted_look():
+            shown = look()
+            if shown.flip is None:
+                raise Failure(f"{hz} Hz: a screenshot shows no frame of the demo's as expected: "
+                              f"{shown.reason}")
+            return shown
+
+        for rate, off, first, second in count_rate(counted_look, COUNT_SECONDS, LOWEST_RATE,
+                                                   COUNT_TRIES):
+            print(f"{hz} Hz: flips {first.flip} and {second.flip} shown "
+                  f"{second.at - first.at:.2f} s apart: {rate:.1f} (+- {off:.1f}) frames a second")
+        if not LOWEST_RATE <= rate <= HIGHEST_RATE:
+            raise Failure(f"{hz} Hz: {rate:.1f} frames a second shown, not "
+                          f"{LOWEST_RATE} to {HIGHEST_RATE}")
+    finally:
+        stop(demo)
+        compositor.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--pictures", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--hz", type=int, nargs="+", default=[60, 144])
+    options = parser.parse_args()
+    options.bin, options.pictures, options.work = (
+        os.path.abspath(path) for path in (options.bin, options.pictures, options.work))
+    for tool in ("sway", "grim", "setpriv"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} not found (scripts/install-deps installs it)")
+    shutil.rmtree(options.work, ignore_errors=True)
+    os.makedirs(options.work)
+    try:
+        recording = Recording(os.path.join(options.bin, "ffxdemo-record"), options.pictures,
+                              RECORDED_FLIPS, os.path.join(options.work, "recorded"))
+        for hz in options.hz:
+            check_rate(hz, options, recording)
+    except Failure as failure:
+        sys.exit(f"wayland test: {failure}; screenshots and logs in {options.work}")
+    shutil.rmtree(os.path.join(options.work, "recorded"), ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
