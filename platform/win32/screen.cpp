@@ -10,6 +10,9 @@
 #include "platform/kit/scale.h"
 #include "platform/win32/internal.h"
 
+// After <windows.h>, which it builds on: the timer resolution.
+#include <mmsystem.h>
+
 namespace plat::win32 {
 namespace {
 
@@ -75,9 +78,13 @@ void LearnRefreshPeriod() {
 }
 
 void MakeTimer() {
+  if (screen.timer != nullptr) return;
   QueryPerformanceFrequency(&screen.frequency);
   screen.timer = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
   if (screen.timer == nullptr) {
+    // A plain timer keeps to the system's clock interrupt, by default 15.6 ms apart: a
+    // millisecond one is asked for, for as long as the program runs.
+    timeBeginPeriod(1);
     screen.timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
   }
 }
@@ -170,6 +177,7 @@ HRESULT ScreenCreateChain() {
 }
 
 HRESULT ScreenPresent(const std::uint8_t* pixels, int width, int height, int pitch) {
+  if (screen.back == nullptr) return DDERR_SURFACELOST;
   DDSURFACEDESC2 description;
   std::memset(&description, 0, sizeof description);
   description.dwSize = sizeof description;
@@ -198,12 +206,21 @@ void ScreenPace() {
   if (deadline > now) WaitNs(deadline - now);
 }
 
+// Also true when the chain is gone: one that could not be made again after a mode change.
 bool ScreenLost() {
-  return screen.primary != nullptr && (screen.primary->IsLost() == DDERR_SURFACELOST ||
-                                       screen.back->IsLost() == DDERR_SURFACELOST);
+  return screen.primary == nullptr || screen.primary->IsLost() == DDERR_SURFACELOST ||
+         screen.back->IsLost() == DDERR_SURFACELOST;
 }
 
-HRESULT ScreenRestore() { return screen.ddraw->RestoreAllSurfaces(); }
+// Surfaces made in a display mode that has since changed (the user chose another desktop
+// size) cannot be restored; a chain of the new size takes their place.
+HRESULT ScreenRestore() {
+  if (screen.primary == nullptr) return ScreenCreateChain();
+  const HRESULT result = screen.ddraw->RestoreAllSurfaces();
+  if (result != DDERR_WRONGMODE) return result;
+  DropChain();
+  return ScreenCreateChain();
+}
 
 HRESULT ScreenTestCooperativeLevel() { return screen.ddraw->TestCooperativeLevel(); }
 
