@@ -30,14 +30,7 @@ class DirectDraw final : public IDirectDraw7 {
  public:
   // IUnknown
   STDMETHOD(QueryInterface)(REFIID iid, void** object) override {
-    if (object == nullptr) return DDERR_INVALIDPARAMS;
-    if (iid != IID_IDirectDraw7 && iid != __uuidof(IUnknown)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IDirectDraw7*>(this);
-    return DD_OK;
+    return QueryOwnInterface<IDirectDraw7>(this, IID_IDirectDraw7, iid, object);
   }
   STDMETHOD_(ULONG, AddRef)() override { return ++display.references; }
   // The object lives as long as the process; a release only counts.

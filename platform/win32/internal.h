@@ -16,6 +16,19 @@ constexpr DWORD kRedMask = 0x00FF0000u;
 constexpr DWORD kGreenMask = 0x0000FF00u;
 constexpr DWORD kBlueMask = 0x000000FFu;
 
+// QueryInterface of an object of ours, which offers its one interface (and IUnknown).
+template <typename Interface>
+HRESULT QueryOwnInterface(Interface* self, REFIID offered, REFIID iid, void** object) {
+  if (object == nullptr) return DDERR_INVALIDPARAMS;
+  if (iid != offered && iid != __uuidof(IUnknown)) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  self->AddRef();
+  *object = self;
+  return DD_OK;
+}
+
 // Fills `format` with the pixel format of our surfaces.
 void DescribePixels(DDPIXELFORMAT& format);
 

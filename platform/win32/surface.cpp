@@ -53,14 +53,7 @@ class Surface final : public IDirectDrawSurface7 {
 
   // IUnknown
   STDMETHOD(QueryInterface)(REFIID iid, void** object) override {
-    if (object == nullptr) return DDERR_INVALIDPARAMS;
-    if (iid != IID_IDirectDrawSurface7 && iid != __uuidof(IUnknown)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IDirectDrawSurface7*>(this);
-    return DD_OK;
+    return QueryOwnInterface<IDirectDrawSurface7>(this, IID_IDirectDrawSurface7, iid, object);
   }
   STDMETHOD_(ULONG, AddRef)() override { return ++references_; }
   // The surfaces live as long as the process; a release only counts.

@@ -180,6 +180,14 @@ void CheckCreation() {
        }},
   });
   Report(object == nullptr, "a refused DirectDrawCreateEx leaves the object null", "");
+
+  void* asked = nullptr;
+  Expect("QueryInterface of the DirectDraw object for IDirectDraw7",
+         g_check.ddraw->QueryInterface(IID_IDirectDraw7, &asked), DD_OK);
+  Report(asked == g_check.ddraw, "it answers with the object itself", "");
+  Expect("QueryInterface of the DirectDraw object for a surface",
+         g_check.ddraw->QueryInterface(IID_IDirectDrawSurface7, &asked), E_NOINTERFACE);
+  Report(asked == nullptr, "a refused QueryInterface leaves its answer null", "");
 }
 
 void CheckControlAndModes() {
@@ -297,6 +305,17 @@ void CheckChain() {
        [] {
          DDSCAPS2 caps = {DDSCAPS_BACKBUFFER, 0, 0, {0}};
          return g_check.primary->GetAttachedSurface(&caps, &g_check.back);
+       }},
+      {"QueryInterface of a surface for IUnknown", DD_OK,
+       [] {
+         void* asked = nullptr;
+         const HRESULT result = g_check.back->QueryInterface(IID_IUnknown, &asked);
+         return result == DD_OK && asked != g_check.back ? E_FAIL : result;
+       }},
+      {"QueryInterface of a surface for IDirectDraw7", E_NOINTERFACE,
+       [] {
+         void* asked = nullptr;
+         return g_check.back->QueryInterface(IID_IDirectDraw7, &asked);
        }},
   });
 }
