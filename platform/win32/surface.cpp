@@ -36,6 +36,7 @@ ChainState chain;
 
 // Lost when marked so, or when the real chain under ours is.
 bool Lost() {
+  if (!chain.exists) return false;
   if (!chain.lost && ScreenLost()) chain.lost = true;
   return chain.lost;
 }

@@ -226,6 +226,7 @@ void CheckControlAndModes() {
        }},
       {"SetDisplayMode 320 x 240 x 32", DD_OK,
        [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0); }},
+      {"RestoreAllSurfaces before there is any", DD_OK, [=] { return dd->RestoreAllSurfaces(); }},
   });
   PumpMessages();
   char detail[96];
