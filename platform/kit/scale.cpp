@@ -6,6 +6,13 @@
 
 #include "platform/kit/fit.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SCALE_SSE2 1
+#else
+#define SCALE_SSE2 0
+#endif
+
 namespace plat {
 namespace {
 
@@ -37,21 +44,51 @@ void ExpandAny(std::uint32_t* out, const std::uint8_t* in, int width, int scale)
   }
 }
 
-// The scales of common screens get a loop of their own, which the compiler unrolls into
-// plain stores; the rest share one.
+#if SCALE_SSE2
+// Four source pixels a step, each repeated by shuffles within one vector register, so that
+// every store writes four output pixels; the pixels left over go one at a time.
+template <int kScale>
+void ExpandVector(std::uint32_t* out, const std::uint8_t* in, int width) {
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * kBytesPerPixel));
+    auto* o = reinterpret_cast<__m128i*>(out);
+    if constexpr (kScale == 2) {
+      _mm_storeu_si128(o, _mm_unpacklo_epi32(p, p));
+      _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(p, p));
+    } else if constexpr (kScale == 3) {
+      _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 0, 0)));
+      _mm_storeu_si128(o + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 1, 1)));
+      _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 2)));
+    } else {
+      _mm_storeu_si128(o, _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 0, 0, 0)));
+      _mm_storeu_si128(o + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 1, 1, 1)));
+      _mm_storeu_si128(o + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 2, 2)));
+      _mm_storeu_si128(o + 3, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+    out += 4 * kScale;
+  }
+  ExpandFixed<kScale>(out, in + static_cast<std::size_t>(x) * kBytesPerPixel, width - x);
+}
+#define SCALE_EXPAND(k) ExpandVector<k>
+#else
+#define SCALE_EXPAND(k) ExpandFixed<k>
+#endif
+
+// The scales of common screens get a loop of their own; the rest share one.
 void ExpandRow(std::uint32_t* out, const std::uint8_t* in, int width, int scale) {
   switch (scale) {
     case 1:
       std::memcpy(out, in, static_cast<std::size_t>(width) * kBytesPerPixel);
       break;
     case 2:
-      ExpandFixed<2>(out, in, width);
+      SCALE_EXPAND(2)(out, in, width);
       break;
     case 3:
-      ExpandFixed<3>(out, in, width);
+      SCALE_EXPAND(3)(out, in, width);
       break;
     case 4:
-      ExpandFixed<4>(out, in, width);
+      SCALE_EXPAND(4)(out, in, width);
       break;
     default:
       ExpandAny(out, in, width, scale);

@@ -75,6 +75,7 @@ TEST(ScaleToOutput, EveryOutputPixelIsItsSourcePixelOrBlack) {
   const ScaleCase cases[] = {
       // The demo's mode on the screens people have.
       {320, 240, 0, 320, 240, 0, 1, 0, 0},
+      {320, 240, 0, 640, 480, 0, 2, 0, 0},
       {320, 240, 0, 1024, 768, 0, 3, 32, 24},
       {320, 240, 0, 1280, 1024, 0, 4, 0, 32},
       {320, 240, 0, 1920, 1080, 0, 4, 320, 60},
@@ -84,6 +85,9 @@ TEST(ScaleToOutput, EveryOutputPixelIsItsSourcePixelOrBlack) {
       // Pitches past the row's end, also ones that are no whole number of pixels.
       {320, 240, 64, 1024, 768, 128, 3, 32, 24},
       {7, 5, 3, 40, 23, 5, 4, 6, 1},
+      // Widths that are no multiple of four pixels: four at a time, then the rest.
+      {5, 3, 0, 11, 7, 0, 2, 0, 0},
+      {7, 5, 2, 22, 16, 0, 3, 0, 0},
       // Small pictures: the scales without a loop of their own, odd leftovers.
       {3, 2, 0, 10, 7, 0, 3, 0, 0},
       {3, 2, 0, 17, 13, 1, 5, 1, 1},
