@@ -117,7 +117,10 @@ HRESULT ScreenOpen() {
   const auto create = reinterpret_cast<CreateFunction>(
       reinterpret_cast<void (*)()>(GetProcAddress(library, "DirectDrawCreateEx")));
   if (create == nullptr) return DDERR_NODIRECTDRAWSUPPORT;
-  return create(nullptr, reinterpret_cast<LPVOID*>(&screen.ddraw), IID_IDirectDraw7, nullptr);
+  const HRESULT result =
+      create(nullptr, reinterpret_cast<LPVOID*>(&screen.ddraw), IID_IDirectDraw7, nullptr);
+  if (result != DD_OK) screen.ddraw = nullptr;
+  return result;
 }
 
 HRESULT ScreenSetCooperativeLevel(HWND window, DWORD flags) {
