@@ -30,6 +30,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # wants a console, such as a test helper that prints, sets WIN32_EXECUTABLE OFF itself.
 set(CMAKE_WIN32_EXECUTABLE ON)
 
-# The system interfaces the program talks to, after the objects on every link line.
-set(CMAKE_C_STANDARD_LIBRARIES "-lddraw -ldxguid -lgdi32 -luser32 -lkernel32")
-set(CMAKE_CXX_STANDARD_LIBRARIES "-lddraw -ldxguid -lgdi32 -luser32 -lkernel32")
+# The system interfaces the program talks to, after the objects on every link line. The
+# system's DirectDraw is not among them: the program's goes through our layer, which loads
+# the system's itself; a program that calls it directly links ddraw on its own.
+set(CMAKE_C_STANDARD_LIBRARIES "-ldxguid -lgdi32 -luser32 -lkernel32")
+set(CMAKE_CXX_STANDARD_LIBRARIES "-ldxguid -lgdi32 -luser32 -lkernel32")

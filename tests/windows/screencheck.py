@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Checks a screenshot of the program (or of ddprobe) taken on a 320x240 screen.
+"""Checks a screenshot of the program (or of ddprobe).
 
   screencheck.py frame SHOT.ppm PICTURES_DIR   the demo's frame, against its pictures
-  screencheck.py pattern SHOT.ppm              ddprobe's test pattern
+  screencheck.py pattern SHOT.ppm              ddprobe's test pattern, 1:1 on 320x240
   screencheck.py readout SHOT.ppm PICTURES_DIR the frame-rate readout, white text in the
-                                               top-left corner over the background
+                                               frame's top-left corner over the background
   screencheck.py box SHOT.ppm LEFT TOP RIGHT BOTTOM
                                                a message box drawn in that rectangle
+
+The demo's 320x240 frame must fill the screenshot as it fills any screen: at the largest
+whole-number scale that fits, centred, each of its pixels a square of scale x scale screen
+pixels, and black around it. The frame and readout checks first take the frame back out of
+the screenshot that way, then look at its 320x240 pixels.
 
 Screenshots are binary PPM files (P6, maxval 255). The pictures are read with a PCX
 decoder of this file's own, so that a fault of the program's reader shows as a
@@ -104,15 +109,83 @@ def read_pcx_rgb(path, width, height):
     return pixels
 
 
-def screen_pixels(path):
-    width, height, raw = read_ppm(path)
-    if (width, height) != (SCREEN_W, SCREEN_H):
-        raise CheckFailed(f"screenshot is {width}x{height}, not the {SCREEN_W}x{SCREEN_H} frame 1:1")
-    return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
-
-
 class CheckFailed(Exception):
     """The screenshot does not show what it should."""
+
+
+def pixel_at(raw, width, row, col):
+    i = (row * width + col) * 3
+    return tuple(raw[i:i + 3])
+
+
+def first_difference(got, want):
+    """Index of the first byte where two equally long byte strings differ."""
+    return next(i for i in range(len(got)) if got[i] != want[i])
+
+
+def fit(width, height):
+    """(scale, left, top) of the frame on a screen of this size: the largest whole-number
+    scale that fits, centred."""
+    scale = min(width // SCREEN_W, height // SCREEN_H)
+    if scale < 1:
+        raise CheckFailed(f"screenshot is {width}x{height}, smaller than the "
+                          f"{SCREEN_W}x{SCREEN_H} frame")
+    return scale, (width - SCREEN_W * scale) // 2, (height - SCREEN_H * scale) // 2
+
+
+def unscale(width, height, raw):
+    """The frame's 320x240 pixels taken out of a screenshot, with its scale and place;
+    fails where the screen is not black around the frame or a pixel of the frame is not a
+    uniform square."""
+    scale, left, top = fit(width, height)
+    stride = width * 3
+    frame_bytes = SCREEN_W * scale * 3
+    black_row = bytes(stride)
+    for r in list(range(top)) + list(range(top + SCREEN_H * scale, height)):
+        line = raw[r * stride:(r + 1) * stride]
+        if line != black_row:
+            c = first_difference(line, black_row) // 3
+            raise CheckFailed(f"({r},{c}) is {pixel_at(raw, width, r, c)} above or below the "
+                              f"frame at scale {scale}, expected black")
+    pixels = []
+    for y in range(SCREEN_H):
+        r = top + y * scale
+        line = raw[r * stride:(r + 1) * stride]
+        for start, end in ((0, left * 3), (left * 3 + frame_bytes, stride)):
+            if line[start:end] != bytes(end - start):
+                c = (start + first_difference(line[start:end], bytes(end - start))) // 3
+                raise CheckFailed(f"({r},{c}) is {pixel_at(raw, width, r, c)} beside the frame "
+                                  f"at scale {scale}, expected black")
+        frame = line[left * 3:left * 3 + frame_bytes]
+        samples = [frame[x * scale * 3:x * scale * 3 + 3] for x in range(SCREEN_W)]
+        squares = b"".join(sample * scale for sample in samples)
+        if frame != squares:
+            c = left + first_difference(frame, squares) // 3
+            raise CheckFailed(f"({r},{c}) is {pixel_at(raw, width, r, c)}, not the colour of the "
+                              f"rest of its {scale}x{scale} square")
+        for k in range(1, scale):
+            below = raw[(r + k) * stride:(r + k + 1) * stride]
+            if below != line:
+                c = first_difference(below, line) // 3
+                raise CheckFailed(f"({r + k},{c}) is {pixel_at(raw, width, r + k, c)}, not the "
+                                  f"colour of the rest of its {scale}x{scale} square")
+        pixels.extend(tuple(sample) for sample in samples)
+    return scale, left, top, pixels
+
+
+def frame_pixels(path):
+    """The frame's pixels in a screenshot of any size, and where it lies, in words."""
+    width, height, raw = read_ppm(path)
+    scale, left, top, pixels = unscale(width, height, raw)
+    return pixels, f"at scale {scale} at ({left},{top}) on {width}x{height}"
+
+
+def screen_pixels(path):
+    """The pixels of a screenshot that must be exactly 320x240."""
+    width, height, raw = read_ppm(path)
+    if (width, height) != (SCREEN_W, SCREEN_H):
+        raise CheckFailed(f"screenshot is {width}x{height}, not {SCREEN_W}x{SCREEN_H}")
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw), 3)]
 
 
 def inside(value, span):
@@ -126,7 +199,7 @@ def describe(mismatches, what):
 
 
 def check_frame(shot, pictures):
-    screen = screen_pixels(shot)
+    screen, where = frame_pixels(shot)
     background = read_pcx_rgb(os.path.join(pictures, BACKGROUND_FILE), BG_W, BG_H)
     tiles = [read_pcx_rgb(os.path.join(pictures, name), TILE_W, TILE_H) for name in TILE_FILES]
 
@@ -157,7 +230,8 @@ def check_frame(shot, pictures):
                     if got != want:
                         bad.append((r, BAND_LEFT + tc, got, want))
         if not bad:
-            return f"frame matches: background outside the areas, band arrangement {k}"
+            return (f"frame matches {where}: background outside the areas, "
+                    f"band arrangement {k}")
         if best is None or len(bad) < len(best[1]):
             best = (k, bad)
     raise CheckFailed(describe(best[1], f"the bands (closest: arrangement {best[0]})"))
@@ -170,14 +244,14 @@ WHITE = (255, 255, 255)
 
 
 def check_readout(shot, pictures):
-    screen = screen_pixels(shot)
+    screen, where = frame_pixels(shot)
     background = read_pcx_rgb(os.path.join(pictures, BACKGROUND_FILE), BG_W, BG_H)
     ink = sum(1 for r in range(READOUT_ROWS) for c in range(READOUT_COLS)
               if screen[r * SCREEN_W + c] == WHITE and background[r * BG_W + c] != WHITE)
     if ink < READOUT_MIN_INK:
         raise CheckFailed(f"no readout in the top-left {READOUT_COLS}x{READOUT_ROWS} pixels "
                           f"({ink} white pixels where the background is not white)")
-    return f"readout shows ({ink} white pixels)"
+    return f"readout shows ({ink} white pixels of the frame {where})"
 
 
 def pattern_pixel(x, y):
@@ -206,13 +280,13 @@ BOX_MIN_DARK = 20
 
 
 def check_box(shot, left, top, right, bottom):
-    screen = screen_pixels(shot)
-    if not (0 <= left < right <= SCREEN_W and 0 <= top < bottom <= SCREEN_H):
+    width, height, raw = read_ppm(shot)
+    if not (0 <= left < right <= width and 0 <= top < bottom <= height):
         raise CheckFailed(f"box rectangle {left},{top}-{right},{bottom} is not on the screen")
     counts = {}
     for r in range(top, bottom):
         for c in range(left, right):
-            p = screen[r * SCREEN_W + c]
+            p = pixel_at(raw, width, r, c)
             counts[p] = counts.get(p, 0) + 1
     area = (right - left) * (bottom - top)
     face, face_count = max(counts.items(), key=lambda item: item[1])

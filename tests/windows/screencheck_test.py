@@ -74,6 +74,20 @@ def compose(background, tiles, arrangement):
     return frame
 
 
+def scaled_screen(frame, width, height, scale, left, top):
+    """The bytes of a screen showing the frame at that scale and place, black around it;
+    where it would run past the screen, cut off."""
+    raw = bytearray(width * height * 3)
+    for y in range(H):
+        line = b"".join(bytes(p) * scale for p in frame[y * W:(y + 1) * W])
+        line = line[:max(0, (width - left) * 3)]
+        for k in range(scale):
+            r = top + y * scale + k
+            if r < height:
+                raw[(r * width + left) * 3:(r * width + left) * 3 + len(line)] = line
+    return raw
+
+
 def set_pixel(frame, row, col, value):
     frame[row * W + col] = value
     return frame
@@ -161,9 +175,65 @@ class FrameCheck(unittest.TestCase):
         write_ppm(shot, W, H, frame)
         return sc.check_readout(shot, self.pictures["rle"])
 
-    def test_screenshot_not_one_to_one_fails(self):
-        with self.assertRaisesRegex(sc.CheckFailed, "640x480"):
-            self.check([(0, 0, 0)] * (640 * 480), 640, 480)
+    def check_screen(self, raw, width, height, kind="frame"):
+        shot = os.path.join(self.dir.name, "screen.ppm")
+        with open(shot, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(raw))
+        if kind == "readout":
+            return sc.check_readout(shot, self.pictures["rle"])
+        return sc.check_frame(shot, self.pictures["rle"])
+
+    def test_frames_at_the_screens_scale_pass(self):
+        frame = compose(self.background, self.tiles, 2)
+        for width, height, scale, left, top in ((1024, 768, 3, 32, 24), (1280, 1024, 4, 0, 32),
+                                                (1920, 1080, 4, 320, 60), (700, 500, 2, 30, 10)):
+            with self.subTest(f"{width}x{height}"):
+                raw = scaled_screen(frame, width, height, scale, left, top)
+                self.assertIn(f"at scale {scale} at ({left},{top})",
+                              self.check_screen(raw, width, height))
+        readout = compose(self.background, self.tiles, 0)
+        for i in range(60):
+            readout[(4 + i // 30) * W + 2 + i % 30] = sc.WHITE
+        self.assertIn("readout shows", self.check_screen(
+            scaled_screen(readout, 1024, 768, 3, 32, 24), 1024, 768, "readout"))
+
+    def test_faults_of_the_scaling_are_caught(self):
+        frame = compose(self.background, self.tiles, 0)
+        good = lambda: scaled_screen(frame, 1024, 768, 3, 32, 24)  # noqa: E731
+
+        def poke(raw, row, col, value=(1, 2, 3)):
+            i = (row * 1024 + col) * 3
+            raw[i:i + 3] = bytes(value)
+            return raw
+
+        def smoothed(raw):
+            """Each square's last column the mean of its neighbours, as a filtered scale."""
+            for r in range(24, 744):
+                for c in range(34, 990, 3):
+                    i = (r * 1024 + c) * 3
+                    raw[i:i + 3] = bytes((a + b) // 2 for a, b in zip(raw[i - 3:i], raw[i + 3:i + 6]))
+            return raw
+
+        cases = [
+            ("the frame 1:1 in the top-left corner",
+             scaled_screen(frame, 1024, 768, 1, 0, 0), "above or below"),
+            ("the frame at a smaller scale, centred",
+             scaled_screen(frame, 1024, 768, 2, 192, 144), "3x3 square"),
+            ("the frame one pixel to the right", scaled_screen(frame, 1024, 768, 3, 33, 24),
+             "3x3 square"),
+            ("one screen pixel of a square", poke(good(), 400, 500), "3x3 square"),
+            ("one pixel in a square's last row", poke(good(), 26, 33), "3x3 square"),
+            ("a pixel of the border", poke(good(), 300, 1000), "beside the frame"),
+            ("a pixel below the frame", poke(good(), 760, 5), "above or below"),
+            ("a smoothed scale", smoothed(good()), "3x3 square"),
+        ]
+        for name, raw, message in cases:
+            with self.subTest(name), self.assertRaisesRegex(sc.CheckFailed, message):
+                self.check_screen(raw, 1024, 768)
+
+    def test_screen_smaller_than_the_frame_fails(self):
+        with self.assertRaisesRegex(sc.CheckFailed, "smaller than"):
+            self.check_screen(bytes(319 * 240 * 3), 319, 240)
 
     def test_truncated_picture_is_bad_input(self):
         folder = os.path.join(self.dir.name, "short")

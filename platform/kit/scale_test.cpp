@@ -1,0 +1,186 @@
+// The scale step against a pixel-by-pixel reference: every output pixel, the bytes past
+// each row's end, the rows past the output, and the outputs it must refuse.
+#include "platform/kit/scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/kit/fit.h"
+
+namespace {
+
+constexpr std::uint32_t kCanary = 0xA5C3E1F7u;
+constexpr std::uint8_t kCanaryByte = 0x5A;
+constexpr int kGuardRows = 2;  // rows of canaries kept after the output
+
+// A picture whose every pixel differs from its neighbours, so a pixel taken from the
+// wrong place shows.
+struct Source {
+  int width, height, pitch;
+  std::vector<std::uint8_t> bytes;
+
+  Source(int w, int h, int padding) : width(w), height(h), pitch(w * 4 + padding) {
+    bytes.assign(static_cast<std::size_t>(pitch) * h, kCanaryByte);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t pixel = 0x00010000u * static_cast<std::uint32_t>(y + 1) +
+                                    static_cast<std::uint32_t>(x + 1) * 0x00000101u;
+        std::memcpy(&bytes[static_cast<std::size_t>(y) * pitch + x * 4], &pixel, 4);
+      }
+    }
+  }
+  std::uint32_t At(int x, int y) const {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, &bytes[static_cast<std::size_t>(y) * pitch + x * 4], 4);
+    return pixel;
+  }
+  plat::ScaleSource View() const { return {bytes.data(), width, height, pitch}; }
+};
+
+// An output filled with canaries, with canary rows after it.
+struct Output {
+  int width, height, pitch;
+  std::vector<std::uint8_t> bytes;
+
+  Output(int w, int h, int padding) : width(w), height(h), pitch(w * 4 + padding) {
+    bytes.assign(static_cast<std::size_t>(pitch) * (h + kGuardRows), kCanaryByte);
+  }
+  std::uint32_t At(int x, int y) const {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, &bytes[static_cast<std::size_t>(y) * pitch + x * 4], 4);
+    return pixel;
+  }
+  plat::ScaleOutput View() { return {bytes.data(), width, height, pitch}; }
+  bool Untouched() const {
+    for (std::uint8_t b : bytes) {
+      if (b != kCanaryByte) return false;
+    }
+    return true;
+  }
+};
+
+std::vector<std::uint32_t> GarbageRow(int width) {
+  return std::vector<std::uint32_t>(static_cast<std::size_t>(width) + 1, kCanary);
+}
+
+struct ScaleCase {
+  int sourceWidth, sourceHeight, sourcePadding;
+  int outWidth, outHeight, outPadding;
+  int scale, x, y;  // where the picture must land
+};
+
+TEST(ScaleToOutput, EveryOutputPixelIsItsSourcePixelOrBlack) {
+  const ScaleCase cases[] = {
+      // The demo's mode on the screens people have.
+      {320, 240, 0, 320, 240, 0, 1, 0, 0},
+      {320, 240, 0, 640, 480, 0, 2, 0, 0},
+      {320, 240, 0, 1024, 768, 0, 3, 32, 24},
+      {320, 240, 0, 1280, 1024, 0, 4, 0, 32},
+      {320, 240, 0, 1920, 1080, 0, 4, 320, 60},
+      {320, 240, 0, 1366, 768, 0, 3, 203, 24},
+      {320, 240, 0, 2560, 1440, 0, 6, 320, 0},
+      {320, 240, 0, 3840, 2160, 0, 9, 480, 0},
+      // Pitches past the row's end, also ones that are no whole number of pixels.
+      {320, 240, 64, 1024, 768, 128, 3, 32, 24},
+      {7, 5, 3, 40, 23, 5, 4, 6, 1},
+      // Widths that are no multiple of four pixels: four at a time, then the rest.
+      {5, 3, 0, 11, 7, 0, 2, 0, 0},
+      {7, 5, 2, 22, 16, 0, 3, 0, 0},
+      // Small pictures: the scales without a loop of their own, odd leftovers.
+      {3, 2, 0, 10, 7, 0, 3, 0, 0},
+      {3, 2, 0, 17, 13, 1, 5, 1, 1},
+      {2, 3, 0, 23, 29, 0, 9, 2, 1},
+      {1, 1, 0, 1, 1, 0, 1, 0, 0},
+      {1, 1, 0, 4, 9, 0, 4, 0, 2},
+  };
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " onto "
+                                    << c.outWidth << "x" << c.outHeight);
+    const Source source(c.sourceWidth, c.sourceHeight, c.sourcePadding);
+    Output output(c.outWidth, c.outHeight, c.outPadding);
+    std::vector<std::uint32_t> row = GarbageRow(c.outWidth);
+    ASSERT_TRUE(plat::ScaleToOutput(source.View(), output.View(), row.data()));
+    EXPECT_EQ(row.back(), kCanary) << "written past the row buffer";
+
+    const plat::FitRect fit = plat::FitMode(c.outWidth, c.outHeight, c.sourceWidth, c.sourceHeight);
+    ASSERT_EQ(fit.width, c.sourceWidth * c.scale);
+    ASSERT_EQ(fit.x, c.x);
+    ASSERT_EQ(fit.y, c.y);
+    for (int y = 0; y < c.outHeight; ++y) {
+      for (int x = 0; x < c.outWidth; ++x) {
+        const bool inside = x >= c.x && x < c.x + fit.width && y >= c.y && y < c.y + fit.height;
+        const std::uint32_t want = inside ? source.At((x - c.x) / c.scale, (y - c.y) / c.scale) : 0;
+        ASSERT_EQ(output.At(x, y), want) << "at " << x << ", " << y;
+      }
+      for (int b = c.outWidth * 4; b < output.pitch; ++b) {
+        ASSERT_EQ(output.bytes[static_cast<std::size_t>(y) * output.pitch + b], kCanaryByte)
+            << "padding of row " << y;
+      }
+    }
+    for (std::size_t b = static_cast<std::size_t>(output.pitch) * c.outHeight;
+         b < output.bytes.size(); ++b) {
+      ASSERT_EQ(output.bytes[b], kCanaryByte) << "written past the last row";
+    }
+  }
+}
+
+// The row buffer is the caller's and shared between sizes: what a larger output left in it
+// must not reach a smaller one's borders.
+TEST(ScaleToOutput, ARowBufferUsedForAnotherSizeLeavesNothingBehind) {
+  const Source source(320, 240, 0);
+  std::vector<std::uint32_t> row = GarbageRow(1920);
+  Output large(1920, 1080, 0);
+  ASSERT_TRUE(plat::ScaleToOutput(source.View(), large.View(), row.data()));
+  Output small(1024, 768, 0);
+  ASSERT_TRUE(plat::ScaleToOutput(source.View(), small.View(), row.data()));
+  for (int y = 0; y < 768; ++y) {
+    for (int x : {0, 31, 992, 1023}) ASSERT_EQ(small.At(x, y), 0u) << x << ", " << y;
+  }
+  EXPECT_EQ(small.At(32, 24), source.At(0, 0));
+  EXPECT_EQ(small.At(991, 743), source.At(319, 239));
+}
+
+TEST(ScaleToOutput, RefusesWhatItCannotWriteAndWritesNothing) {
+  const Source source(320, 240, 0);
+  struct Refusal {
+    const char* what;
+    plat::ScaleSource in;
+    int outWidth, outHeight, outPitchShort;
+    bool nullOutput, nullRow;
+  };
+  const plat::ScaleSource good = source.View();
+  const Refusal cases[] = {
+      {"output one column narrower than the mode", good, 319, 240, 0, false, false},
+      {"output one row shorter than the mode", good, 640, 239, 0, false, false},
+      {"output pitch shorter than its row", good, 640, 480, 1, false, false},
+      {"source pitch shorter than its row",
+       {good.pixels, 320, 240, 1279},
+       640,
+       480,
+       0,
+       false,
+       false},
+      {"no source pixels", {nullptr, 320, 240, 1280}, 640, 480, 0, false, false},
+      {"source of no width", {good.pixels, 0, 240, 1280}, 640, 480, 0, false, false},
+      {"source of negative height", {good.pixels, 320, -1, 1280}, 640, 480, 0, false, false},
+      {"no output pixels", good, 640, 480, 0, true, false},
+      {"no row buffer", good, 640, 480, 0, false, true},
+      {"output wider than a row buffer holds", good, plat::kScaleMaxOutputWidth + 1, 240, 0, false,
+       false},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    Output output(c.outWidth, c.outHeight, 0);
+    std::vector<std::uint32_t> row = GarbageRow(c.outWidth);
+    plat::ScaleOutput view = output.View();
+    view.pitch -= c.outPitchShort;
+    if (c.nullOutput) view.pixels = nullptr;
+    EXPECT_FALSE(plat::ScaleToOutput(c.in, view, c.nullRow ? nullptr : row.data()));
+    EXPECT_TRUE(output.Untouched());
+    for (std::uint32_t v : row) ASSERT_EQ(v, kCanary);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,492 @@
+// layercheck: drives the Windows layer's DirectDraw, linked in place of the system's as in
+// the program, through the calls the program makes, the ones the layer must refuse, and
+// what the surfaces must hold afterwards: the result of each call, the order in which the
+// checks meet (arguments, lost, busy), the real GDI drawing into a surface, the buffers a
+// flip exchanges, and flips in a row with their rate and cost. One line a step on standard
+// output; exit code 0 when every step gave what it should, 1 otherwise.
+#include <ddraw.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr DWORD kDepth = 32;
+constexpr DWORD kFlags = DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX;
+// Size of the surface description in a 32-bit build, which a 64-bit one must refuse.
+constexpr DWORD kDescSize32 = 124;
+// Flips made in a row, and timed.
+constexpr int kTimedFlips = 120;
+// Where the readout's text goes, and how many of its pixels at least.
+constexpr int kTextRows = 20;
+constexpr int kTextColumns = 80;
+constexpr int kMinimumInk = 20;
+constexpr std::uint32_t kWhite = 0x00FFFFFFu;
+
+struct CheckState {
+  HWND window;       // the full-screen popup
+  int desktopWidth;  // the screen before and after the mode
+  int desktopHeight;
+  LPDIRECTDRAW7 ddraw;           // our DirectDraw object
+  LPDIRECTDRAWSURFACE7 primary;  // its flip chain
+  LPDIRECTDRAWSURFACE7 back;
+  int failures;  // steps that did not give what they should
+};
+CheckState g_check = {};
+
+void Report(bool ok, const char* what, const char* detail) {
+  std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", what, detail[0] != '\0' ? ": " : "", detail);
+  std::fflush(stdout);
+  if (!ok) ++g_check.failures;
+}
+
+void Expect(const char* what, HRESULT got, HRESULT want) {
+  char detail[96] = "";
+  if (got != want) {
+    std::snprintf(detail, sizeof detail, "0x%08lx, expected 0x%08lx",
+                  static_cast<unsigned long>(got), static_cast<unsigned long>(want));
+  }
+  Report(got == want, what, detail);
+}
+
+struct Step {
+  const char* what;
+  HRESULT want;
+  std::function<HRESULT()> call;
+};
+
+void Run(const std::vector<Step>& steps) {
+  for (const Step& step : steps) Expect(step.what, step.call(), step.want);
+}
+
+DDSURFACEDESC2 FlipChainDescription() {
+  DDSURFACEDESC2 description;
+  std::memset(&description, 0, sizeof description);
+  description.dwSize = sizeof description;
+  description.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  description.dwBackBufferCount = 1;
+  description.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  return description;
+}
+
+DDSURFACEDESC2 LockDescription(DWORD size = sizeof(DDSURFACEDESC2)) {
+  DDSURFACEDESC2 description;
+  std::memset(&description, 0, sizeof description);
+  description.dwSize = size;
+  return description;
+}
+
+HRESULT CreateWith(DDSURFACEDESC2 description, IUnknown* outer = nullptr) {
+  LPDIRECTDRAWSURFACE7 surface = nullptr;
+  return g_check.ddraw->CreateSurface(&description, &surface, outer);
+}
+
+HRESULT LockOnly(LPDIRECTDRAWSURFACE7 surface, LPRECT rect = nullptr,
+                 DWORD size = sizeof(DDSURFACEDESC2)) {
+  DDSURFACEDESC2 description = LockDescription(size);
+  return surface->Lock(rect, &description, 0, nullptr);
+}
+
+// Fills a whole surface with one pixel value; false when it cannot be locked.
+bool Fill(LPDIRECTDRAWSURFACE7 surface, std::uint32_t pixel) {
+  DDSURFACEDESC2 description = LockDescription();
+  if (surface->Lock(nullptr, &description, 0, nullptr) != DD_OK) return false;
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row =
+        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(description.lpSurface) +
+                                         static_cast<std::ptrdiff_t>(y) * description.lPitch);
+    for (int x = 0; x < kWidth; ++x) row[x] = pixel;
+  }
+  surface->Unlock(nullptr);
+  return true;
+}
+
+// Counts the pixels of a surface equal to `pixel`, inside and outside the top-left corner.
+bool CountPixels(LPDIRECTDRAWSURFACE7 surface, std::uint32_t pixel, int& corner, int& elsewhere) {
+  corner = elsewhere = 0;
+  DDSURFACEDESC2 description = LockDescription();
+  if (surface->Lock(nullptr, &description, 0, nullptr) != DD_OK) return false;
+  for (int y = 0; y < kHeight; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(description.lpSurface) +
+        static_cast<std::ptrdiff_t>(y) * description.lPitch);
+    for (int x = 0; x < kWidth; ++x) {
+      if ((row[x] & 0x00FFFFFFu) != pixel) continue;
+      ++(y < kTextRows && x < kTextColumns ? corner : elsewhere);
+    }
+  }
+  surface->Unlock(nullptr);
+  return true;
+}
+
+std::uint32_t FirstPixel(LPDIRECTDRAWSURFACE7 surface) {
+  DDSURFACEDESC2 description = LockDescription();
+  if (surface->Lock(nullptr, &description, 0, nullptr) != DD_OK) return 0xFFFFFFFFu;
+  const std::uint32_t pixel = *static_cast<const std::uint32_t*>(description.lpSurface);
+  surface->Unlock(nullptr);
+  return pixel;
+}
+
+void PumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+bool MakeWindow(HINSTANCE instance) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = "layercheck";
+  if (RegisterClassA(&windowClass) == 0) return false;
+  g_check.desktopWidth = GetSystemMetrics(SM_CXSCREEN);
+  g_check.desktopHeight = GetSystemMetrics(SM_CYSCREEN);
+  g_check.window =
+      CreateWindowExA(0, "layercheck", "layercheck", WS_POPUP, 0, 0, g_check.desktopWidth,
+                      g_check.desktopHeight, nullptr, nullptr, instance, nullptr);
+  if (g_check.window == nullptr) return false;
+  ShowWindow(g_check.window, SW_SHOWNORMAL);
+  UpdateWindow(g_check.window);
+  SetFocus(g_check.window);
+  PumpMessages();
+  return true;
+}
+
+void CheckCreation() {
+  IUnknown* outer = reinterpret_cast<IUnknown*>(&g_check);
+  GUID otherDisplay = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LPVOID object = nullptr;
+  Run({
+      {"DirectDrawCreateEx without a place for the object", DDERR_INVALIDPARAMS,
+       [] { return DirectDrawCreateEx(nullptr, nullptr, IID_IDirectDraw7, nullptr); }},
+      {"DirectDrawCreateEx for an interface other than IDirectDraw7", DDERR_INVALIDPARAMS,
+       [&] { return DirectDrawCreateEx(nullptr, &object, IID_IDirectDrawSurface7, nullptr); }},
+      {"DirectDrawCreateEx inside an outer object", CLASS_E_NOAGGREGATION,
+       [&] { return DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, outer); }},
+      {"DirectDrawCreateEx for a display other than the default one", DDERR_INVALIDDIRECTDRAWGUID,
+       [&] { return DirectDrawCreateEx(&otherDisplay, &object, IID_IDirectDraw7, nullptr); }},
+      {"DirectDrawCreateEx for the default display", DD_OK,
+       [] {
+         return DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&g_check.ddraw),
+                                   IID_IDirectDraw7, nullptr);
+       }},
+  });
+  Report(object == nullptr, "a refused DirectDrawCreateEx leaves the object null", "");
+
+  void* asked = nullptr;
+  Expect("QueryInterface of the DirectDraw object for IDirectDraw7",
+         g_check.ddraw->QueryInterface(IID_IDirectDraw7, &asked), DD_OK);
+  Report(asked == g_check.ddraw, "it answers with the object itself", "");
+  Expect("QueryInterface of the DirectDraw object for a surface",
+         g_check.ddraw->QueryInterface(IID_IDirectDrawSurface7, &asked), E_NOINTERFACE);
+  Report(asked == nullptr, "a refused QueryInterface leaves its answer null", "");
+}
+
+void CheckControlAndModes() {
+  LPDIRECTDRAW7 dd = g_check.ddraw;
+  const DWORD wide = static_cast<DWORD>(g_check.desktopWidth) + 1;
+  const DWORD tall = static_cast<DWORD>(g_check.desktopHeight) + 1;
+  Run({
+      {"SetDisplayMode before exclusive control", DDERR_NOEXCLUSIVEMODE,
+       [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0); }},
+      {"CreateSurface before any cooperative level", DDERR_NOCOOPERATIVELEVELSET,
+       [] { return CreateWith(FlipChainDescription()); }},
+      {"SetCooperativeLevel full-screen without exclusive", DDERR_INVALIDPARAMS,
+       [=] { return dd->SetCooperativeLevel(g_check.window, DDSCL_FULLSCREEN); }},
+      {"SetCooperativeLevel exclusive without a window", DDERR_INVALIDPARAMS,
+       [=] { return dd->SetCooperativeLevel(nullptr, kFlags); }},
+      {"SetCooperativeLevel exclusive full-screen (0x51)", DD_OK,
+       [=] { return dd->SetCooperativeLevel(g_check.window, kFlags); }},
+      {"SetDisplayMode one column wider than the desktop", DDERR_INVALIDMODE,
+       [=] { return dd->SetDisplayMode(wide, kHeight, kDepth, 0, 0); }},
+      {"SetDisplayMode one row taller than the desktop", DDERR_INVALIDMODE,
+       [=] { return dd->SetDisplayMode(kWidth, tall, kDepth, 0, 0); }},
+      {"SetDisplayMode at 16 bits", DDERR_INVALIDMODE,
+       [=] { return dd->SetDisplayMode(kWidth, kHeight, 16, 0, 0); }},
+      {"SetDisplayMode at 24 bits", DDERR_INVALIDMODE,
+       [=] { return dd->SetDisplayMode(kWidth, kHeight, 24, 0, 0); }},
+      {"SetDisplayMode at 8 bits", DDERR_INVALIDMODE,
+       [=] { return dd->SetDisplayMode(kWidth, kHeight, 8, 0, 0); }},
+      {"SetDisplayMode at a refresh rate the display lacks", DDERR_INVALIDMODE,
+       [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 7, 0); }},
+      {"SetDisplayMode of no width", DDERR_INVALIDPARAMS,
+       [=] { return dd->SetDisplayMode(0, kHeight, kDepth, 0, 0); }},
+      {"SetDisplayMode at the desktop's own size", DD_OK,
+       [=] {
+         return dd->SetDisplayMode(static_cast<DWORD>(g_check.desktopWidth),
+                                   static_cast<DWORD>(g_check.desktopHeight), kDepth, 0, 0);
+       }},
+      {"SetDisplayMode 320 x 240 x 32", DD_OK,
+       [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0); }},
+      {"RestoreAllSurfaces before there is any", DD_OK, [=] { return dd->RestoreAllSurfaces(); }},
+  });
+  PumpMessages();
+  char detail[96];
+  std::snprintf(detail, sizeof detail, "%d x %d", GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN));
+  Report(GetSystemMetrics(SM_CXSCREEN) == g_check.desktopWidth &&
+             GetSystemMetrics(SM_CYSCREEN) == g_check.desktopHeight,
+         "the display keeps the desktop's own mode", detail);
+  DDSURFACEDESC2 mode = LockDescription();
+  const HRESULT result = dd->GetDisplayMode(&mode);
+  std::snprintf(detail, sizeof detail, "0x%08lx: %lu x %lu x %lu",
+                static_cast<unsigned long>(result), static_cast<unsigned long>(mode.dwWidth),
+                static_cast<unsigned long>(mode.dwHeight),
+                static_cast<unsigned long>(mode.ddpfPixelFormat.dwRGBBitCount));
+  Report(result == DD_OK && mode.dwWidth == kWidth && mode.dwHeight == kHeight &&
+             mode.ddpfPixelFormat.dwRGBBitCount == kDepth,
+         "GetDisplayMode gives the emulated mode", detail);
+}
+
+void CheckChain() {
+  IUnknown* outer = reinterpret_cast<IUnknown*>(&g_check);
+  Run({
+      {"CreateSurface with the 32-bit build's description size", DDERR_INVALIDPARAMS,
+       [] {
+         DDSURFACEDESC2 d = FlipChainDescription();
+         d.dwSize = kDescSize32;
+         return CreateWith(d);
+       }},
+      {"CreateSurface inside an outer object", CLASS_E_NOAGGREGATION,
+       [=] { return CreateWith(FlipChainDescription(), outer); }},
+      {"CreateSurface of an off-screen surface", DDERR_INVALIDCAPS,
+       [] {
+         DDSURFACEDESC2 d = FlipChainDescription();
+         d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+         return CreateWith(d);
+       }},
+      {"CreateSurface of a flip chain that is not complex", DDERR_INVALIDCAPS,
+       [] {
+         DDSURFACEDESC2 d = FlipChainDescription();
+         d.ddsCaps.dwCaps &= ~static_cast<DWORD>(DDSCAPS_COMPLEX);
+         return CreateWith(d);
+       }},
+      {"CreateSurface of a flip chain with no back buffer", DDERR_INVALIDPARAMS,
+       [] {
+         DDSURFACEDESC2 d = FlipChainDescription();
+         d.dwBackBufferCount = 0;
+         return CreateWith(d);
+       }},
+      {"CreateSurface with two back buffers", DDERR_UNSUPPORTED,
+       [] {
+         DDSURFACEDESC2 d = FlipChainDescription();
+         d.dwBackBufferCount = 2;
+         return CreateWith(d);
+       }},
+      {"CreateSurface of the primary surface alone", DDERR_UNSUPPORTED,
+       [] {
+         DDSURFACEDESC2 d = FlipChainDescription();
+         d.dwFlags = DDSD_CAPS;
+         d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+         return CreateWith(d);
+       }},
+      {"CreateSurface of the program's flip chain", DD_OK,
+       [] {
+         DDSURFACEDESC2 d = FlipChainDescription();
+         return g_check.ddraw->CreateSurface(&d, &g_check.primary, nullptr);
+       }},
+      {"CreateSurface of a second flip chain", DDERR_UNSUPPORTED,
+       [] { return CreateWith(FlipChainDescription()); }},
+      {"GetAttachedSurface without capabilities", DDERR_INVALIDPARAMS,
+       [] { return g_check.primary->GetAttachedSurface(nullptr, &g_check.back); }},
+      {"GetAttachedSurface of the primary's front buffer", DDERR_NOTFOUND,
+       [] {
+         DDSCAPS2 caps = {DDSCAPS_FRONTBUFFER, 0, 0, {0}};
+         return g_check.primary->GetAttachedSurface(&caps, &g_check.back);
+       }},
+      {"GetAttachedSurface of the back buffer", DD_OK,
+       [] {
+         DDSCAPS2 caps = {DDSCAPS_BACKBUFFER, 0, 0, {0}};
+         return g_check.primary->GetAttachedSurface(&caps, &g_check.back);
+       }},
+      {"QueryInterface of a surface for IUnknown", DD_OK,
+       [] {
+         void* asked = nullptr;
+         const HRESULT result = g_check.back->QueryInterface(IID_IUnknown, &asked);
+         return result == DD_OK && asked != g_check.back ? E_FAIL : result;
+       }},
+      {"QueryInterface of a surface for IDirectDraw7", E_NOINTERFACE,
+       [] {
+         void* asked = nullptr;
+         return g_check.back->QueryInterface(IID_IDirectDraw7, &asked);
+       }},
+  });
+}
+
+void CheckLock() {
+  LPDIRECTDRAWSURFACE7 back = g_check.back;
+  DDSURFACEDESC2 description = LockDescription();
+  const HRESULT result = back->Lock(nullptr, &description, 0, nullptr);
+  char detail[128];
+  std::snprintf(detail, sizeof detail, "0x%08lx: %lu x %lu, pitch %ld, %lu bits %08lx %08lx %08lx",
+                static_cast<unsigned long>(result), static_cast<unsigned long>(description.dwWidth),
+                static_cast<unsigned long>(description.dwHeight),
+                static_cast<long>(description.lPitch),
+                static_cast<unsigned long>(description.ddpfPixelFormat.dwRGBBitCount),
+                static_cast<unsigned long>(description.ddpfPixelFormat.dwRBitMask),
+                static_cast<unsigned long>(description.ddpfPixelFormat.dwGBitMask),
+                static_cast<unsigned long>(description.ddpfPixelFormat.dwBBitMask));
+  Report(result == DD_OK && description.dwWidth == kWidth && description.dwHeight == kHeight &&
+             description.lPitch >= kWidth * 4 && description.lpSurface != nullptr &&
+             description.ddpfPixelFormat.dwRGBBitCount == kDepth &&
+             description.ddpfPixelFormat.dwRBitMask == 0x00FF0000u &&
+             description.ddpfPixelFormat.dwGBitMask == 0x0000FF00u &&
+             description.ddpfPixelFormat.dwBBitMask == 0x000000FFu,
+         "Lock of the back buffer: the mode's size, its pitch, 32-bit pixels", detail);
+  Run({
+      {"Lock while locked", DDERR_SURFACEBUSY, [=] { return LockOnly(back); }},
+      {"GetDC while locked", DDERR_SURFACEBUSY,
+       [=] {
+         HDC dc = nullptr;
+         return back->GetDC(&dc);
+       }},
+      {"Flip while the back buffer is locked", DDERR_SURFACEBUSY,
+       [] { return g_check.primary->Flip(nullptr, 0); }},
+      {"Unlock", DD_OK, [=] { return back->Unlock(nullptr); }},
+      {"Unlock when not locked", DDERR_NOTLOCKED, [=] { return back->Unlock(nullptr); }},
+      {"Lock with the 32-bit build's description size", DDERR_INVALIDPARAMS,
+       [=] { return LockOnly(back, nullptr, kDescSize32); }},
+      {"Lock of a rectangle past the surface", DDERR_INVALIDPARAMS,
+       [=] {
+         RECT rect = {0, 0, kWidth + 1, kHeight};
+         return LockOnly(back, &rect);
+       }},
+  });
+}
+
+void CheckDeviceContext() {
+  LPDIRECTDRAWSURFACE7 back = g_check.back;
+  Report(Fill(back, 0), "the back buffer cleared to black", "");
+  HDC dc = nullptr;
+  Expect("GetDC without a place for it", back->GetDC(nullptr), DDERR_INVALIDPARAMS);
+  Expect("GetDC of the back buffer", back->GetDC(&dc), DD_OK);
+  Run({
+      {"GetDC while its device context is out", DDERR_DCALREADYCREATED,
+       [=] {
+         HDC second = nullptr;
+         return back->GetDC(&second);
+       }},
+      {"Lock while its device context is out", DDERR_SURFACEBUSY, [=] { return LockOnly(back); }},
+      {"Flip while its device context is out", DDERR_SURFACEBUSY,
+       [] { return g_check.primary->Flip(nullptr, 0); }},
+  });
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  Report(TextOutA(dc, 0, 0, "60.0 fps", 8) != FALSE, "TextOutA on the surface's device context",
+         "");
+  const HDC other = CreateCompatibleDC(nullptr);
+  Expect("ReleaseDC of another device context", back->ReleaseDC(other), DDERR_INVALIDPARAMS);
+  DeleteDC(other);
+  Expect("ReleaseDC", back->ReleaseDC(dc), DD_OK);
+  Expect("ReleaseDC again", back->ReleaseDC(dc), DDERR_NODC);
+
+  int corner = 0, elsewhere = 0;
+  const bool locked = CountPixels(back, kWhite, corner, elsewhere);
+  char detail[96];
+  std::snprintf(detail, sizeof detail, "%d white pixels in the corner, %d elsewhere", corner,
+                elsewhere);
+  Report(locked && corner >= kMinimumInk && elsewhere == 0,
+         "the text is in the surface's pixels, top left", detail);
+
+  // A device context starts from the defaults each time, whatever its last user set.
+  if (back->GetDC(&dc) == DD_OK) {
+    std::snprintf(detail, sizeof detail, "text colour 0x%06lx, background mode %d",
+                  static_cast<unsigned long>(GetTextColor(dc)), GetBkMode(dc));
+    Report(GetTextColor(dc) == RGB(0, 0, 0) && GetBkMode(dc) == OPAQUE,
+           "the next GetDC gives a device context in its default state", detail);
+    back->ReleaseDC(dc);
+  }
+}
+
+void CheckFlip() {
+  LPDIRECTDRAWSURFACE7 primary = g_check.primary;
+  LPDIRECTDRAWSURFACE7 back = g_check.back;
+  Run({
+      {"Flip of the back buffer", DDERR_NOTFLIPPABLE, [=] { return back->Flip(nullptr, 0); }},
+      {"Flip onto a surface outside the chain", DDERR_INVALIDPARAMS,
+       [=] { return primary->Flip(primary, 0); }},
+  });
+  const bool filled = Fill(primary, 0x00112233u) && Fill(back, 0x00445566u);
+  Expect("Flip", primary->Flip(nullptr, 0), DD_OK);
+  char detail[96];
+  const std::uint32_t front = FirstPixel(primary);
+  const std::uint32_t behind = FirstPixel(back);
+  std::snprintf(detail, sizeof detail, "front 0x%08lx, back 0x%08lx",
+                static_cast<unsigned long>(front), static_cast<unsigned long>(behind));
+  Report(filled && front == 0x00445566u && behind == 0x00112233u,
+         "the flip exchanged the two buffers", detail);
+  Run({
+      {"Flip naming the back buffer", DD_OK, [=] { return primary->Flip(back, 0); }},
+      {"IsLost", DD_OK, [=] { return primary->IsLost(); }},
+      {"Restore of a chain that is not lost", DD_OK, [=] { return primary->Restore(); }},
+      {"RestoreAllSurfaces", DD_OK, [] { return g_check.ddraw->RestoreAllSurfaces(); }},
+      {"Blt, which the emulated mode does not offer", DDERR_UNSUPPORTED,
+       [=] { return primary->Blt(nullptr, back, nullptr, 0, nullptr); }},
+  });
+}
+
+// Processor time of this process so far, in milliseconds.
+double ProcessorMs() {
+  FILETIME created, ended, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+  const auto ms = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) /
+           10000.0;
+  };
+  return ms(kernel) + ms(user);
+}
+
+// Flips in a row, as the program makes them: each must succeed. How many a second they
+// come, and the processor time each takes (the scale onto the desktop and the real flip),
+// are printed for the note; the rate is the pacing rule's, which holds flips back only
+// where the display does not, and is told apart by how soon the flips come back.
+void MeasureFlips() {
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  const double processorStart = ProcessorMs();
+  QueryPerformanceCounter(&start);
+  HRESULT result = DD_OK;
+  int flips = 0;
+  for (; flips < kTimedFlips && result == DD_OK; ++flips) {
+    Fill(g_check.back, static_cast<std::uint32_t>(flips) * 0x00010203u);
+    result = g_check.primary->Flip(nullptr, 0);
+    PumpMessages();
+  }
+  QueryPerformanceCounter(&end);
+  Expect("flips in a row", result, DD_OK);
+  const double seconds =
+      static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+  std::printf(
+      "info %d flips onto %d x %d in %.0f ms (%.1f a second), processor time %.2f ms a flip\n",
+      flips, g_check.desktopWidth, g_check.desktopHeight, seconds * 1000.0, flips / seconds,
+      (ProcessorMs() - processorStart) / flips);
+}
+
+}  // namespace
+
+int main() {
+  if (!MakeWindow(GetModuleHandleA(nullptr))) {
+    std::printf("FAIL no window\n");
+    return 1;
+  }
+  CheckCreation();
+  if (g_check.ddraw == nullptr) return 1;
+  CheckControlAndModes();
+  CheckChain();
+  if (g_check.primary == nullptr || g_check.back == nullptr) return 1;
+  CheckLock();
+  CheckDeviceContext();
+  CheckFlip();
+  MeasureFlips();
+  std::printf("%d failed\n", g_check.failures);
+  return g_check.failures == 0 ? 0 : 1;
+}
