@@ -9,18 +9,17 @@
 
 #include "platform/backend.h"
 #include "platform/kit/fit.h"
+#include "platform/kit/pace.h"
 #include "platform/sdl2/box_window.h"
 #include "platform/sdl2/keymap.h"
-#include "platform/kit/pace.h"
 
 namespace plat {
 namespace {
 
 constexpr char kWindowTitle[] = "ffxdemo";
-constexpr int kBytesPerPixel = 4;           // presented frames are 32-bit 0x00RRGGBB
-constexpr int kPresentedBitsPerPixel = 32;  // the only depth a frame can be presented in
-constexpr int kMaxModeSide = 16384;         // refuse larger modes even if a texture could hold them
-constexpr int kDefaultRefreshHz = 60;       // where the display does not say its rate
+constexpr int kBytesPerPixel = 4;      // presented frames are 32-bit 0x00RRGGBB
+constexpr int kMaxModeSide = 16384;    // refuse larger modes even if a texture could hold them
+constexpr int kDefaultRefreshHz = 60;  // where the display does not say its rate
 constexpr std::int64_t kNsPerSecond = 1000000000;
 
 // Video drivers of SDL's that show nothing on any screen.
@@ -40,7 +39,7 @@ class SdlBackend final : public Backend {
   void DesktopSize(int& width, int& height) override;
   bool OpenWindow(int width, int height) override;
   void SetFullscreen(bool on) override;
-  bool SetMode(int width, int height, int bitsPerPixel) override;
+  bool SetMode(int width, int height) override;
   void PumpEvents() override;
   void WaitEvents() override;
   void Present(const std::uint8_t* pixels, int width, int height, int pitch) override;
@@ -140,11 +139,8 @@ void SdlBackend::SetFullscreen(bool on) {
   Redraw();
 }
 
-bool SdlBackend::SetMode(int width, int height, int bitsPerPixel) {
-  if (bitsPerPixel != kPresentedBitsPerPixel || width <= 0 || height <= 0 || width > kMaxModeSide ||
-      height > kMaxModeSide) {
-    return false;
-  }
+bool SdlBackend::SetMode(int width, int height) {
+  if (width > kMaxModeSide || height > kMaxModeSide) return false;
   if (renderer_ != nullptr) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0 &&

@@ -69,9 +69,8 @@ EM_JS(void, ffx_page_keep_screen_on, (int on), { Module.ffxPage.keepScreenOn(on 
 namespace plat {
 namespace {
 
-constexpr int kBytesPerPixel = 4;           // presented frames are 32-bit 0x00RRGGBB
-constexpr int kPresentedBitsPerPixel = 32;  // the only depth a frame can be presented in
-constexpr int kMaxModeSide = 16384;         // the largest canvas side browsers promise
+constexpr int kBytesPerPixel = 4;    // presented frames are 32-bit 0x00RRGGBB
+constexpr int kMaxModeSide = 16384;  // the largest canvas side browsers promise
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 class WebBackend final : public Backend {
@@ -79,7 +78,7 @@ class WebBackend final : public Backend {
   void DesktopSize(int& width, int& height) override;
   bool OpenWindow(int width, int height) override;
   void SetFullscreen(bool on) override;
-  bool SetMode(int width, int height, int bitsPerPixel) override;
+  bool SetMode(int width, int height) override;
   void PumpEvents() override;
   void WaitEvents() override;
   void Present(const std::uint8_t* pixels, int width, int height, int pitch) override;
@@ -123,11 +122,8 @@ bool WebBackend::OpenWindow(int width, int height) {
 // which the program has no way to ask for.
 void WebBackend::SetFullscreen(bool /*on*/) { Redraw(false); }
 
-bool WebBackend::SetMode(int width, int height, int bitsPerPixel) {
-  if (bitsPerPixel != kPresentedBitsPerPixel || width <= 0 || height <= 0 || width > kMaxModeSide ||
-      height > kMaxModeSide || !MakePicture(width, height)) {
-    return false;
-  }
+bool WebBackend::SetMode(int width, int height) {
+  if (width > kMaxModeSide || height > kMaxModeSide || !MakePicture(width, height)) return false;
   hasFrame_ = false;  // a new mode starts black, until its first frame
   Redraw(false);
   return true;

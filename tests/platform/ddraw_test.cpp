@@ -67,13 +67,14 @@ TEST_F(DirectDrawTest, AModeTheBackEndCannotShowFails) {
                                nullptr),
             DD_OK);
   ASSERT_EQ(directDraw->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-  headless::SetModeFilter([](int w, int h, int bpp) { return w == 640 && h == 480 && bpp == 32; });
+  headless::SetModeFilter([](int w, int h) { return w == 640 && h == 480; });
   EXPECT_EQ(directDraw->SetDisplayMode(320, 240, 32, 0, 0), DDERR_INVALIDMODE);
-  EXPECT_EQ(directDraw->SetDisplayMode(640, 480, 16, 0, 0), DDERR_INVALIDMODE);
+  EXPECT_EQ(directDraw->SetDisplayMode(640, 480, 16, 0, 0), DDERR_INVALIDMODE)
+      << "the layer shows 32-bit modes only";
   EXPECT_EQ(directDraw->SetDisplayMode(640, 480, 32, 0, 0), DD_OK);
-  int w = 0, h = 0, bpp = 0;
-  headless::CurrentMode(w, h, bpp);
-  EXPECT_EQ(w * 10000 + h * 10 + bpp / 32, 640 * 10000 + 480 * 10 + 1);
+  int w = 0, h = 0;
+  headless::CurrentMode(w, h);
+  EXPECT_EQ(w * 10000 + h, 640 * 10000 + 480);
 }
 
 TEST_F(DirectDrawTest, CreateSurfaceChecksSizeFlagsAndCaps) {
