@@ -10,7 +10,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -69,7 +68,6 @@ EM_JS(void, ffx_page_keep_screen_on, (int on), { Module.ffxPage.keepScreenOn(on 
 namespace plat {
 namespace {
 
-constexpr int kBytesPerPixel = 4;    // presented frames are 32-bit 0x00RRGGBB
 constexpr int kMaxModeSide = 16384;  // the largest canvas side browsers promise
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
@@ -93,7 +91,6 @@ class WebBackend final : public Backend {
   void Redraw(bool presented);
   // Hands one input of the page to the layer; true if it queued any.
   bool Translate(int kind, bool repeat, const char* code, const char* key);
-  void Queue(const InputEvent& input);
   // Translates every input the page holds; true if any of it was queued.
   bool TranslatePending();
 
@@ -102,7 +99,6 @@ class WebBackend final : public Backend {
   int pictureWidth_ = 0;                      // size picture_ was made at
   int pictureHeight_ = 0;
   bool hasFrame_ = false;  // picture_ holds a presented frame worth redrawing
-  bool active_ = false;    // last activation state told to the layer
 };
 
 void WebBackend::DesktopSize(int& width, int& height) {
@@ -110,10 +106,8 @@ void WebBackend::DesktopSize(int& width, int& height) {
   height = ffx_page_output_height();
 }
 
-bool WebBackend::OpenWindow(int width, int height) {
-  if (windowOpen_ || width <= 0 || height <= 0) return false;
+bool WebBackend::OpenWindow(int /*width*/, int /*height*/) {
   windowOpen_ = true;
-  active_ = true;  // the layer activates the program as it shows the window
   Redraw(false);
   return true;
 }
@@ -150,11 +144,7 @@ void WebBackend::Redraw(bool presented) {
 }
 
 void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int pitch) {
-  if (!windowOpen_ || pixels == nullptr || width <= 0 || height <= 0 ||
-      pitch < width * kBytesPerPixel) {
-    return;
-  }
-  if (!MakePicture(width, height)) return;
+  if (!windowOpen_ || !MakePicture(width, height)) return;
 
   // 0x00RRGGBB in memory is B, G, R, 0; the canvas takes R, G, B, A.
   std::uint32_t* out = picture_.get();
@@ -170,15 +160,6 @@ void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int 
   Redraw(true);
   // One frame per display frame: the program goes on once the browser has painted this one.
   ffx_page_next_frame();
-}
-
-void WebBackend::Queue(const InputEvent& input) {
-  if (input.kind == InputKind::Activated || input.kind == InputKind::Deactivated) {
-    const bool active = input.kind == InputKind::Activated;
-    if (active == active_) return;  // already told: the page reports focus and visibility apart
-    active_ = active;
-  }
-  QueueInput(input);
 }
 
 bool WebBackend::Translate(int kind, bool repeat, const char* code, const char* key) {
@@ -213,7 +194,7 @@ bool WebBackend::Translate(int kind, bool repeat, const char* code, const char* 
     default:
       return false;
   }
-  Queue(input);
+  QueueInput(input);
   return true;
 }
 
@@ -240,12 +221,7 @@ void WebBackend::WaitEvents() {
 
 void WebBackend::ShowMessageBox(const char* text, const char* caption, MessageBoxKind kind,
                                 bool /*hasOwner*/) {
-  const char* shownText = text != nullptr ? text : "";
-  const char* shownCaption = caption != nullptr ? caption : "";
-  // The page's console keeps what the box said after it has been dismissed.
-  std::printf("%s: %s\n", shownCaption, shownText);
-  std::fflush(stdout);
-  ffx_page_message_box(shownText, shownCaption, static_cast<int>(kind));
+  ffx_page_message_box(text, caption, static_cast<int>(kind));
 }
 
 std::uint32_t WebBackend::Milliseconds() {

@@ -109,6 +109,20 @@ TEST_F(WindowTest, ActivationInputSendsActivateAppOnlyOnChange) {
   EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) << "activation is sent";
 }
 
+// The program minimised itself, so it is inactive while the back end never said so: the
+// back end's next report of the focus activates it again.
+TEST_F(WindowTest, AnActivationReportedAfterTheProgramMinimisedItselfIsHeard) {
+  const HWND window = fixture::MakeWindow();
+  ShowWindow(window, SW_SHOWDEFAULT);
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  seen.clear();
+  plat::QueueInput(plat::InputEvent{plat::InputKind::Activated});
+  ASSERT_EQ(CountSeen(WM_ACTIVATEAPP), 1);
+  EXPECT_EQ(seen[static_cast<std::size_t>(FirstSeen(WM_ACTIVATEAPP))].wParam, 1u);
+  EXPECT_EQ(GetActiveWindow(), window);
+}
+
 TEST_F(WindowTest, CloseDestroysTheWindowWithDestroyInsideTheDefaultHandling) {
   const HWND window = fixture::MakeWindow();
   ShowWindow(window, SW_SHOWDEFAULT);

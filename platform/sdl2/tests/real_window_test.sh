@@ -3,9 +3,10 @@
 # X screen of 1920 x 1080 without core fonts.
 # 1. A screenshot shows the pattern scaled 4x to 1280 x 960 at (320, 60) with black bars,
 #    and Escape sent to its window ends the program with exit code 0.
-# 2. B shows the program's own message box above its full-screen window, with the keyboard
-#    focus; pressing Escape pushes OK in without closing the box, releasing it closes the
-#    box, and no key message of that press reaches the program (Q then ends it with 3).
+# 2. B shows the back end's own message box above its full-screen window (SDL's cannot show
+#    there), and standard error says it too; the box has the keyboard focus; pressing Escape
+#    pushes OK in without closing the box, releasing it closes the box, and no key message
+#    of that press reaches the program (Q then ends it with 3).
 # It runs under xvfb-run (ctest starts it so), on a screen of 1920 x 1080 x 24.
 #
 #   real_window_test.sh PATTERN_PROGRAM SCREEN_CHECKER BOX_CHECKER WORK_DIR
@@ -90,6 +91,8 @@ box_shot=$workdir/box.png
 shot_until "$start_limit" "$box_shot" "$box_checker" "$box_shot" Box "Pattern box" OK ||
   fail "the box's text is not on the screen (is the box under the window?): $(cat "$box_shot.txt")"
 cat "$box_shot.txt"
+grep -qxF "Box: Pattern box" "$workdir/program.log" ||
+  fail "the box is not on standard error: $(cat "$workdir/program.log")"
 focus=$(xdotool getwindowfocus)
 [ "$focus" = "$box" ] || fail "the keyboard focus is on window $focus, not on the box $box"
 
