@@ -85,8 +85,8 @@ struct StartupCase {
   std::string cause;  // the line on standard error before the boxes; empty: none
 };
 
-// What standard error holds after a failed start: the cause, then each box as the headless
-// back end echoes it ("caption: text").
+// What standard error holds after a failed start: the cause, then each box as the layer
+// writes it ("caption: text").
 std::string ExpectedErrors(const StartupCase& c) {
   std::string out = c.cause.empty() ? "" : c.cause + "\n";
   for (const Box& box : c.boxes) {

@@ -77,6 +77,23 @@ TEST_F(DirectDrawTest, AModeTheBackEndCannotShowFails) {
   EXPECT_EQ(w * 10000 + h, 640 * 10000 + 480);
 }
 
+// Without a display mode the surfaces take the desktop's size; a back end without a display
+// has none, and the layer refuses the surfaces instead of handing empty frames on.
+TEST_F(DirectDrawTest, NoSurfacesWithoutAModeOnADesktopOfNoSize) {
+  LPDIRECTDRAW7 directDraw = nullptr;
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&directDraw), IID_IDirectDraw7,
+                               nullptr),
+            DD_OK);
+  ASSERT_EQ(directDraw->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+  headless::SetDesktopSize(0, 0);
+  DDSURFACEDESC2 description = fixture::ChainDescription();
+  LPDIRECTDRAWSURFACE7 surface = nullptr;
+  EXPECT_EQ(directDraw->CreateSurface(&description, &surface, nullptr), DDERR_INVALIDMODE);
+  EXPECT_EQ(surface, nullptr);
+  ASSERT_EQ(directDraw->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
+  EXPECT_EQ(directDraw->CreateSurface(&description, &surface, nullptr), DD_OK);
+}
+
 TEST_F(DirectDrawTest, CreateSurfaceChecksSizeFlagsAndCaps) {
   LPDIRECTDRAW7 directDraw = nullptr;
   ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&directDraw), IID_IDirectDraw7,

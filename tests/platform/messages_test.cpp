@@ -248,6 +248,12 @@ TEST_F(MessagesTest, KeysBecomeKeyMessagesForTheFocusWindow) {
     EXPECT_EQ(message.wParam, static_cast<WPARAM>(VK_SPACE));
     EXPECT_EQ(message.lParam, e.lParam);
   }
+  // Codes that are no virtual key are no key at all.
+  for (std::uint32_t code : {0u, 0x100u, 0xFFFFFFFFu}) {
+    plat::QueueInput(Key(plat::InputKind::KeyDown, code));
+    plat::QueueInput(Key(plat::InputKind::KeyUp, code));
+  }
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
 }
 
 TEST_F(MessagesTest, TranslateMessageQueuesTheTypedCharacterNext) {

@@ -33,6 +33,22 @@ TEST_F(WindowTest, RegistrationRefusesDuplicatesAndBadRecords) {
       nullptr);
 }
 
+// The window the back end shows needs a size to show: without one the layer fails the
+// creation itself, and the back end is never asked.
+TEST_F(WindowTest, AWindowWithoutASizeIsNotHandedToTheBackEnd) {
+  fixture::RegisterRecordingClass();
+  const struct { int width, height; } sizes[] = {{0, 240}, {320, 0}, {-1, 240}, {320, -5}};
+  for (const auto& size : sizes) {
+    EXPECT_EQ(CreateWindowExA(0, "fixture", "", WS_POPUP, 0, 0, size.width, size.height, nullptr,
+                              nullptr, nullptr, nullptr),
+              nullptr)
+        << size.width << " x " << size.height;
+  }
+  EXPECT_FALSE(headless::WindowOpen());
+  EXPECT_TRUE(seen.empty()) << "no window was made";
+  EXPECT_NE(fixture::MakeWindow(), nullptr) << "a window with a size is made";
+}
+
 TEST_F(WindowTest, FaultsMakeRegistrationAndCreationFail) {
   headless::FailOnce(plat::FaultPoint::RegisterClass);
   EXPECT_EQ(fixture::RegisterRecordingClass(), 0);
