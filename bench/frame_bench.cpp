@@ -16,7 +16,7 @@
 #include "bench/default_pictures.h"
 #include "display/display.h"
 #include "effects/ffx.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/controls.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "platform/headless/controls.h"
 #include "platform/platform.h"
 
 namespace {
@@ -52,7 +52,7 @@ Display& TheDisplay() {
   return display;
 }
 
-// Lock, 240 row copies at the pitch, unlock, flip (which the headless back end records).
+// Lock, 240 row copies at the pitch, unlock, flip (which the headless controls record).
 void BM_LayerFrameCopyAndFlip(benchmark::State& state) {
   Display& display = TheDisplay();
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth) * kHeight, 0x00336699u);

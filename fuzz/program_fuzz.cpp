@@ -26,7 +26,7 @@
 #include "display/display.h"
 #include "display/settings.h"
 #include "effects/ffx.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/controls.h"
 #include "platform/platform.h"
 
 namespace {

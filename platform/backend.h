@@ -2,7 +2,7 @@
 // GDI text) and a back end that owns the real window or stands in for it.
 // Exactly one back end is linked into each executable; it defines TheBackend(). Each back
 // end lives in a folder of platform/ with its own CMakeLists, and speaks the key codes and
-// message-box kinds of platform/codes.h.
+// message-box kinds of platform/codes.h. platform/null/ is the smallest one.
 //
 // Threads and blocking. The program runs on one thread, and the layer calls its back end
 // only from there. Three calls may block that thread: WaitEvents (until input is pending),
@@ -16,6 +16,15 @@
 // the back end and handed to QueueInput from inside PumpEvents or WaitEvents, never from
 // the platform's own callbacks, so the layer's queue is only touched by the program's
 // thread while the program runs.
+//
+// What the layer does, so that no back end has to. It checks every argument it hands on:
+// OpenWindow is called once, with a positive size; SetMode only for 1 to 32767 pixels a
+// side; Present only with pixels, a positive size and a pitch of at least a row; the text
+// and caption of a message box are never null. It writes every message box on standard
+// error as "caption: text" before it asks the back end to show it. And it alone turns input
+// into window messages: a back end reports each event as its platform gives it (the same
+// activation twice, a key while no window has the focus), and the layer drops what changes
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -41,32 +50,19 @@ struct InputEvent {
   char text = 0;          // KeyDown: the character the key types, 0 if none
 };
 
-// Places where the headless back end can make a platform call fail on demand.
-enum class FaultPoint {
-  RegisterClass,
-  CreateWindow,
-  DirectDrawCreate,
-  SetCooperativeLevel,
-  SetDisplayMode,
-  CreateSurface,
-  GetAttachedSurface,
-  Lock,
-  GetDC,
-  Flip,
-};
-
 class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Size of the desktop in pixels.
+  // Size of the desktop in pixels; 0 x 0 where there is no display.
   virtual void DesktopSize(int& width, int& height) = 0;
   // Creates and shows the program's window at the given size; false on failure.
   virtual bool OpenWindow(int width, int height) = 0;
   // Takes (or gives back) the whole screen for the window.
   virtual void SetFullscreen(bool on) = 0;
-  // Accepts a display mode that the back end can show; false for one it cannot.
-  virtual bool SetMode(int width, int height, int bitsPerPixel) = 0;
+  // Accepts a display mode of 32-bit pixels that the back end can show; false for one it
+  // cannot.
+  virtual bool SetMode(int width, int height) = 0;
   // Hands every pending input event to QueueInput; never blocks.
   virtual void PumpEvents() = 0;
   // Blocks (or suspends the program) until input is pending, then hands it to QueueInput.
@@ -84,10 +80,6 @@ class Backend {
   virtual void ShowPointer(bool visible) = 0;
   // Keeps the screen saver and display power-down off (true) or allows them (false).
   virtual void InhibitScreenSaver(bool inhibit) = 0;
-  // Result a platform call must answer instead of succeeding; 0 means no fault.
-  virtual long Fault(FaultPoint /*point*/) { return 0; }
-  // Bytes from one row of a surface to the next; at least width * bytesPerPixel.
-  virtual int SurfacePitch(int width, int bytesPerPixel) { return width * bytesPerPixel; }
 };
 
 // The linked back end.

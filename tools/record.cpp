@@ -20,7 +20,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/headless/headless.h"
+#include "platform/headless/controls.h"
 #include "platform/platform.h"
 #include "png/pngio.h"
 

@@ -112,7 +112,7 @@ struct Canvas {
   int height;
   int pitch;
 
-  void Fill(const BoxRect& r, std::uint32_t colour) const {
+  void Fill(const Rect& r, std::uint32_t colour) const {
     const int left = std::max(r.x, 0);
     const int right = std::min(r.x + r.width, width);
     for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, height); ++y) {
@@ -121,7 +121,7 @@ struct Canvas {
     }
   }
 
-  void Outline(const BoxRect& r, std::uint32_t colour) const {
+  void Outline(const Rect& r, std::uint32_t colour) const {
     Fill({r.x, r.y, r.width, 1}, colour);
     Fill({r.x, r.y + r.height - 1, r.width, 1}, colour);
     Fill({r.x, r.y, 1, r.height}, colour);
@@ -202,7 +202,7 @@ void DrawBox(const BoxLayout& layout, bool buttonDown, std::uint32_t* pixels, in
                 layout.textTop + static_cast<int>(i) * layout.lineStep, kInk);
   }
 
-  const BoxRect& b = layout.button;
+  const Rect& b = layout.button;
   canvas.Fill(b, buttonDown ? kButtonDownFace : kButtonFace);
   canvas.Outline(b, kButtonEdge);
   canvas.Outline({b.x + 1, b.y + 1, b.width - 2, b.height - 2}, kButtonEdge);

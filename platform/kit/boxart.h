@@ -7,31 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/rect.h"
+
 namespace plat {
-
-struct BoxRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-
-  bool Contains(int px, int py) const {
-    return px >= x && px < x + width && py >= y && py < y + height;
-  }
-};
 
 struct BoxLayout {
   int width = 0;  // the whole box in pixels
   int height = 0;
-  BoxRect titleStrip;  // the caption's band along the top
-  std::string title;   // the caption, shortened with "..." if it is too wide
-  int titleLeft = 0;   // top-left corner of the caption's line
+  Rect titleStrip;    // the caption's band along the top
+  std::string title;  // the caption, shortened with "..." if it is too wide
+  int titleLeft = 0;  // top-left corner of the caption's line
   int titleTop = 0;
   std::vector<std::string> lines;  // the text, one entry a line as shown
   int textLeft = 0;                // top-left corner of the first line of text
   int textTop = 0;
   int lineStep = 0;  // pixels from one line's top to the next
-  BoxRect button;    // the OK button
+  Rect button;       // the OK button
 };
 
 // Lays out a box showing `text` under `caption` within maxWidth x maxHeight pixels (the

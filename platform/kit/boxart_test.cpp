@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sdl2/text_find.h"
+#include "platform/kit/text_find.h"
 
 namespace {
 
@@ -45,12 +45,12 @@ struct Picture {
   std::uint32_t At(int x, int y) const {
     return pixels[static_cast<std::size_t>(y + kGuard) * pitch + x + kGuard];
   }
-  std::vector<sdl2test::TextSpot> Find(const std::string& text) {
-    return sdl2test::FindText(Origin(), width, height, pitch, text, 1);
+  std::vector<textfind::TextSpot> Find(const std::string& text) {
+    return textfind::FindText(Origin(), width, height, pitch, text, 1);
   }
 };
 
-bool FoundAt(const std::vector<sdl2test::TextSpot>& spots, int x, int y) {
+bool FoundAt(const std::vector<textfind::TextSpot>& spots, int x, int y) {
   for (const auto& s : spots) {
     if (s.x == x && s.y == y) return true;
   }

@@ -1,15 +1,12 @@
 // Where the display mode's picture goes on a back end's output: one rule for every back end.
 #pragma once
 
+#include "platform/kit/rect.h"
+
 namespace plat {
 
 // A rectangle of output pixels.
-struct FitRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
+using FitRect = Rect;
 
 // Places a mode of modeWidth x modeHeight on an output of outWidth x outHeight pixels:
 // at the largest whole-number scale that fits, centred; where the output is smaller than

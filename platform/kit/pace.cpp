@@ -179,4 +179,25 @@ bool PaceRefresh(PaceState& state, std::int64_t refreshNs, std::int64_t knownPer
   return true;
 }
 
+void StartRefreshClock(RefreshClock& clock, PaceState& pace, std::int64_t nowNs) {
+  clock.on = true;
+  clock.lastNs = nowNs;
+  pace = PaceState{};
+}
+
+bool ClockIfUnheld(RefreshClock& clock, PaceState& pace, std::int64_t nowNs,
+                   std::int64_t expectedPeriodNs) {
+  if (clock.on) return true;
+  const std::int64_t measured = PacePeriodNs(pace, 0);
+  if (measured == 0 || measured >= expectedPeriodNs / 2) return false;
+  StartRefreshClock(clock, pace, nowNs);
+  return true;
+}
+
+std::int64_t NextClockedRefresh(RefreshClock& clock, std::int64_t nowNs, std::int64_t periodNs) {
+  clock.lastNs += periodNs;
+  if (clock.lastNs < nowNs - periodNs) clock.lastNs = nowNs;
+  return clock.lastNs;
+}
+
 }  // namespace plat

@@ -92,4 +92,26 @@ std::int64_t PacePeriodNs(const PaceState& state, std::int64_t knownPeriodNs);
 // of N times as fast; 0 for any other (and for an unknown period).
 int WholeRefreshesPerFrame(std::int64_t periodNs);
 
+// Refreshes kept by the clock, for a back end whose wait for the screen's refresh does not
+// wait (no vsync: a present, or a wait for the vertical blank, comes back at once). Such a
+// back end sleeps until each refresh this gives and tells the rule of it as if the screen
+// had refreshed then.
+struct RefreshClock {
+  bool on = false;          // the wait was found not to hold: the clock keeps the refreshes
+  std::int64_t lastNs = 0;  // while on: the last refresh kept
+};
+
+// After a wait for a refresh that came back at nowNs, with the pace's measure of the
+// refreshes so far: when they come in well under half the period the screen should have,
+// the wait does not hold, and the clock keeps the refreshes from nowNs on (the pace starts
+// afresh, as the refreshes it measured were none). True while the clock keeps them.
+bool ClockIfUnheld(RefreshClock& clock, PaceState& pace, std::int64_t nowNs,
+                   std::int64_t expectedPeriodNs);
+// Makes the clock keep the refreshes from nowNs on, as ClockIfUnheld does: for a wait that
+// failed outright.
+void StartRefreshClock(RefreshClock& clock, PaceState& pace, std::int64_t nowNs);
+// While the clock keeps the refreshes: the next one, a period after the last, or nowNs once
+// the program has fallen more than a period behind (a late frame never brings a burst).
+std::int64_t NextClockedRefresh(RefreshClock& clock, std::int64_t nowNs, std::int64_t periodNs);
+
 }  // namespace plat

@@ -289,4 +289,56 @@ TEST(WholeRefreshesPerFrame, HoldsFramesForWholeRefreshesOnlyNearWholeMultiples)
   EXPECT_EQ(plat::WholeRefreshesPerFrame(0), 0);
 }
 
+// A back end whose waits for the refresh hold keeps to them; one whose waits come back at
+// once goes over to the clock, which keeps one period between refreshes and, behind by more
+// than a period, starts again from the present instead of bursting.
+TEST(RefreshClock, TakesOverOnlyWhereTheWaitDoesNotHold) {
+  const std::int64_t period = plat::kNsPerSecond / 60;
+  struct Case {
+    const char* name;
+    std::int64_t waitNs;      // how long each wait for the refresh took
+    std::int64_t expectedNs;  // the period the screen reports
+    bool clocked;             // the clock keeps the refreshes by the end
+  };
+  const std::int64_t fast = plat::kNsPerSecond / 144;
+  const Case cases[] = {
+      {"held at 60 Hz", period, period, false},
+      {"held at 144 Hz", fast, fast, false},
+      {"back at once", 50000, period, true},
+      {"back at once on a 144 Hz screen", 50000, fast, true},
+  };
+  for (const Case& c : cases) {
+    plat::PaceState pace;
+    plat::RefreshClock clock;
+    std::int64_t now = kStartNs;
+    for (int wait = 0; wait < 200 && !clock.on; ++wait) {
+      now += c.waitNs;
+      if (!plat::ClockIfUnheld(clock, pace, now, c.expectedNs)) {
+        plat::PaceRefresh(pace, now, c.expectedNs);
+      }
+    }
+    EXPECT_EQ(clock.on, c.clocked) << c.name;
+    if (clock.on) {
+      EXPECT_EQ(clock.lastNs, now) << c.name;
+      EXPECT_EQ(plat::PacePeriodNs(pace, 0), 0) << c.name << ": the pace starts afresh";
+    }
+  }
+}
+
+TEST(RefreshClock, KeepsOnePeriodBetweenRefreshesAndNeverBursts) {
+  const std::int64_t period = plat::kNsPerSecond / 60;
+  plat::PaceState pace;
+  plat::RefreshClock clock;
+  plat::StartRefreshClock(clock, pace, kStartNs);
+  EXPECT_EQ(plat::NextClockedRefresh(clock, kStartNs + 1000, period), kStartNs + period);
+  EXPECT_EQ(plat::NextClockedRefresh(clock, kStartNs + period, period), kStartNs + 2 * period);
+  // Late by less than a period: the next refresh is still on the grid, already past.
+  EXPECT_EQ(plat::NextClockedRefresh(clock, kStartNs + 3 * period + period / 2, period),
+            kStartNs + 3 * period);
+  // Late by several: no string of refreshes in the past, the grid starts at the present.
+  const std::int64_t late = kStartNs + 10 * period;
+  EXPECT_EQ(plat::NextClockedRefresh(clock, late, period), late);
+  EXPECT_EQ(plat::NextClockedRefresh(clock, late, period), late + period);
+}
+
 }  // namespace

@@ -27,6 +27,8 @@ constexpr DWORD kBitsPerPixel = 32;
 constexpr DWORD kRedMask = 0x00FF0000u;
 constexpr DWORD kGreenMask = 0x0000FF00u;
 constexpr DWORD kBlueMask = 0x000000FFu;
+// The largest side of a display mode that a back end is asked to show.
+constexpr DWORD kMaxModeSide = 0x7FFF;
 // Driver identifiers DirectDrawCreateEx accepts besides null.
 const GUID* const kEmulationOnly = reinterpret_cast<const GUID*>(1);
 const GUID* const kHardwareOnly = reinterpret_cast<const GUID*>(2);
@@ -35,8 +37,22 @@ constexpr DWORD kChainCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER | DDSCAPS_
                              DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY |
                              DDSCAPS_SYSTEMMEMORY;
 
+// Answers QueryInterface for `self`, an object that offers the one interface `offered`.
+template <typename Interface>
+HRESULT QueryOne(Interface* self, REFIID offered, REFIID iid, LPVOID* object) {
+  if (object == nullptr) return DDERR_INVALIDPARAMS;
+  if (iid != offered) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  self->AddRef();
+  *object = self;
+  return DD_OK;
+}
+
 class Surface;
 
+// The memory of the flip chain, shared by its two surfaces.
 struct Chain {
   bool exists;     // CreateSurface made the primary surface
   bool flippable;  // it has a back buffer
@@ -64,14 +80,7 @@ class Surface final : public IDirectDrawSurface7 {
   bool Busy() const { return locked_ || dc_ != nullptr; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, LPVOID* object) override {
-    if (object == nullptr) return DDERR_INVALIDPARAMS;
-    if (iid != IID_IDirectDrawSurface7) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IDirectDrawSurface7*>(this);
-    return DD_OK;
+    return QueryOne<IDirectDrawSurface7>(this, IID_IDirectDrawSurface7, iid, object);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   // The surfaces live as long as the process; a release only counts.
@@ -210,7 +219,6 @@ Surface primarySurface(true);
 Surface backSurface(false);
 
 struct DisplayState {
-  bool created;    // DirectDrawCreateEx handed out the object
   bool levelSet;   // SetCooperativeLevel succeeded
   bool exclusive;  // full-screen exclusive control was taken
   int modeWidth;   // the display mode set, 0 x 0 before any
@@ -223,14 +231,7 @@ DisplayState display;
 class DirectDraw final : public IDirectDraw7 {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, LPVOID* object) override {
-    if (object == nullptr) return DDERR_INVALIDPARAMS;
-    if (iid != IID_IDirectDraw7) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IDirectDraw7*>(this);
-    return DD_OK;
+    return QueryOne<IDirectDraw7>(this, IID_IDirectDraw7, iid, object);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++display.references; }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -268,13 +269,13 @@ class DirectDraw final : public IDirectDraw7 {
     if (chain.exists) return DDERR_UNSUPPORTED;
     if (const HRESULT fault = FaultAt(FaultPoint::CreateSurface)) return fault;
 
+    // Without a mode the surfaces take the desktop's size, and there is none to take where
+    // the back end has no display.
     int width = display.modeWidth;
     int height = display.modeHeight;
     if (width == 0 || height == 0) plat::TheBackend().DesktopSize(width, height);
-    const int rowBytes = width * kBytesPerPixel;
-    int pitch = plat::TheBackend().SurfacePitch(width, kBytesPerPixel);
-    if (pitch < rowBytes) pitch = rowBytes;
-    pitch = (pitch + kBytesPerPixel - 1) / kBytesPerPixel * kBytesPerPixel;
+    if (width <= 0 || height <= 0) return DDERR_INVALIDMODE;
+    const int pitch = plat::detail::SurfacePitch(width, kBytesPerPixel);
 
     const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
     chain.exists = true;
@@ -311,21 +312,20 @@ class DirectDraw final : public IDirectDraw7 {
   HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
                                            DWORD /*refreshRate*/, DWORD /*flags*/) override {
     if (!display.exclusive) return DDERR_NOEXCLUSIVEMODE;
-    if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF) return DDERR_INVALIDPARAMS;
+    if (width == 0 || height == 0 || width > kMaxModeSide || height > kMaxModeSide)
+      return DDERR_INVALIDPARAMS;
     if (const HRESULT fault = FaultAt(FaultPoint::SetDisplayMode)) return fault;
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
-    const int bpp = static_cast<int>(bitsPerPixel);
-    if (bitsPerPixel != kBitsPerPixel || !plat::TheBackend().SetMode(w, h, bpp)) {
+    if (bitsPerPixel != kBitsPerPixel || !plat::TheBackend().SetMode(w, h)) {
       return DDERR_INVALIDMODE;
     }
     // Surfaces made for another size do not survive a mode change.
     if (chain.exists && (chain.width != w || chain.height != h)) plat::LoseSurfaces();
     display.modeWidth = w;
     display.modeHeight = h;
-    plat::detail::SetScreenMode(w, h);
     // Every window hears of the new mode before the call returns.
-    plat::detail::SendToAllWindows(WM_DISPLAYCHANGE, bitsPerPixel, MAKELPARAM(w, h));
+    plat::detail::SendToAll(WM_DISPLAYCHANGE, bitsPerPixel, MAKELPARAM(w, h));
     plat::detail::PumpInput();
     return DD_OK;
   }
@@ -344,7 +344,6 @@ HRESULT WINAPI DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnk
     return DDERR_INVALIDPARAMS;
   }
   if (const HRESULT fault = FaultAt(FaultPoint::DirectDrawCreate)) return fault;
-  display.created = true;
   ++display.references;
   *object = static_cast<IDirectDraw7*>(&directDraw);
   return DD_OK;
@@ -359,6 +358,12 @@ void LoseSurfaces() {
 }
 
 namespace detail {
+
+bool DisplayMode(int& width, int& height) {
+  width = display.modeWidth;
+  height = display.modeHeight;
+  return width > 0 && height > 0;
+}
 
 void ResetDirectDraw() {
   display = DisplayState{};

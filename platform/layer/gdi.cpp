@@ -1,10 +1,23 @@
 // Device contexts of surfaces and the three text calls: the background mode, the text
-// colour, and TextOutA with the font compiled into the layer.
+// colour, and TextOutA, which draws with the kit's text routine.
 #include <cstdint>
 #include <cstring>
 
 #include "platform/kit/text.h"
 #include "platform/layer/internal.h"
+
+// A device context: where TextOutA draws and with which settings. The layer hands out
+// one for each surface whose GetDC succeeded, until ReleaseDC.
+struct HDC__ {
+  bool inUse;            // handed out and not yet released
+  std::uint8_t* pixels;  // top row of the surface, 32-bit 0x00RRGGBB pixels
+  int width;             // surface width in pixels
+  int height;            // surface height in pixels
+  int pitch;             // bytes from one row to the next
+  int bkMode;            // TRANSPARENT or OPAQUE
+  COLORREF textColor;    // colour of glyph pixels, 0x00BBGGRR
+  COLORREF bkColor;      // colour of the cell behind the glyphs in OPAQUE mode
+};
 
 namespace {
 
@@ -74,8 +87,6 @@ HDC OpenDc(std::uint8_t* pixels, int width, int height, int pitch) {
 void CloseDc(HDC dc) {
   if (Usable(dc)) dc->inUse = false;
 }
-
-bool DcInUse(HDC dc) { return Usable(dc); }
 
 void ResetGdi() { std::memset(dcs, 0, sizeof dcs); }
 

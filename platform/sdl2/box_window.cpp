@@ -23,7 +23,8 @@ bool IsInput(Uint32 type) {
          type == SDL_FINGERUP || type == SDL_FINGERMOTION;
 }
 
-// The window an event is about, 0 for none.
+// The window an event is about, 0 for none; for input, only the kinds that the program
+// hears of (keys and their text, the pointer) name one here, so the rest goes with the box.
 Uint32 WindowOf(const SDL_Event& event) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
@@ -31,17 +32,10 @@ Uint32 WindowOf(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return event.key.windowID;
-    case SDL_TEXTEDITING:
-      return event.edit.windowID;
     case SDL_TEXTINPUT:
       return event.text.windowID;
     case SDL_MOUSEMOTION:
       return event.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      return event.button.windowID;
-    case SDL_MOUSEWHEEL:
-      return event.wheel.windowID;
     default:
       return 0;
   }

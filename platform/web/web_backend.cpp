@@ -10,7 +10,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -58,7 +57,8 @@ EM_JS(void, ffx_page_draw, (const std::uint8_t* rgba, int width, int height, int
                             int fitWidth, int fitHeight, int presented), {
   Module.ffxPage.draw(rgba, width, height, x, y, fitWidth, fitHeight, presented !== 0);
 });
-// Waits for the browser's next animation frame and returns its time, in milliseconds.
+// Waits for the browser's next animation frame and returns its time, in milliseconds; -1
+// when the page is hidden.
 EM_ASYNC_JS(double, ffx_page_next_frame, (), { return await Module.ffxPage.nextFrame(); });
 EM_ASYNC_JS(void, ffx_page_message_box, (const char* text, const char* caption, int kind), {
   await Module.ffxPage.messageBox(UTF8ToString(text), UTF8ToString(caption), kind);
@@ -71,9 +71,7 @@ EM_JS(void, ffx_page_keep_screen_on, (int on), { Module.ffxPage.keepScreenOn(on 
 namespace plat {
 namespace {
 
-constexpr int kBytesPerPixel = 4;           // presented frames are 32-bit 0x00RRGGBB
-constexpr int kPresentedBitsPerPixel = 32;  // the only depth a frame can be presented in
-constexpr int kMaxModeSide = 16384;         // the largest canvas side browsers promise
+constexpr int kMaxModeSide = 16384;  // the largest canvas side browsers promise
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 constexpr double kNsPerMillisecond = 1e6;
 
@@ -82,7 +80,7 @@ class WebBackend final : public Backend {
   void DesktopSize(int& width, int& height) override;
   bool OpenWindow(int width, int height) override;
   void SetFullscreen(bool on) override;
-  bool SetMode(int width, int height, int bitsPerPixel) override;
+  bool SetMode(int width, int height) override;
   void PumpEvents() override;
   void WaitEvents() override;
   void Present(const std::uint8_t* pixels, int width, int height, int pitch) override;
@@ -97,7 +95,6 @@ class WebBackend final : public Backend {
   void Redraw(bool presented);
   // Hands one input of the page to the layer; true if it queued any.
   bool Translate(int kind, bool repeat, const char* code, const char* key);
-  void Queue(const InputEvent& input);
   // Translates every input the page holds; true if any of it was queued.
   bool TranslatePending();
 
@@ -106,7 +103,6 @@ class WebBackend final : public Backend {
   int pictureWidth_ = 0;                      // size picture_ was made at
   int pictureHeight_ = 0;
   bool hasFrame_ = false;  // picture_ holds a presented frame worth redrawing
-  bool active_ = false;    // last activation state told to the layer
 
   PaceState pace_;  // when the program's next frame is due; the page cannot tell the refresh rate
 };
@@ -116,10 +112,8 @@ void WebBackend::DesktopSize(int& width, int& height) {
   height = ffx_page_output_height();
 }
 
-bool WebBackend::OpenWindow(int width, int height) {
-  if (windowOpen_ || width <= 0 || height <= 0) return false;
+bool WebBackend::OpenWindow(int /*width*/, int /*height*/) {
   windowOpen_ = true;
-  active_ = true;  // the layer activates the program as it shows the window
   Redraw(false);
   return true;
 }
@@ -128,11 +122,8 @@ bool WebBackend::OpenWindow(int width, int height) {
 // which the program has no way to ask for.
 void WebBackend::SetFullscreen(bool /*on*/) { Redraw(false); }
 
-bool WebBackend::SetMode(int width, int height, int bitsPerPixel) {
-  if (bitsPerPixel != kPresentedBitsPerPixel || width <= 0 || height <= 0 || width > kMaxModeSide ||
-      height > kMaxModeSide || !MakePicture(width, height)) {
-    return false;
-  }
+bool WebBackend::SetMode(int width, int height) {
+  if (width > kMaxModeSide || height > kMaxModeSide || !MakePicture(width, height)) return false;
   hasFrame_ = false;  // a new mode starts black, until its first frame
   Redraw(false);
   return true;
@@ -159,11 +150,7 @@ void WebBackend::Redraw(bool presented) {
 }
 
 void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int pitch) {
-  if (!windowOpen_ || pixels == nullptr || width <= 0 || height <= 0 ||
-      pitch < width * kBytesPerPixel) {
-    return;
-  }
-  if (!MakePicture(width, height)) return;
+  if (!windowOpen_ || !MakePicture(width, height)) return;
 
   // 0x00RRGGBB in memory is B, G, R, 0; the canvas takes R, G, B, A.
   std::uint32_t* out = picture_.get();
@@ -178,19 +165,13 @@ void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int 
   hasFrame_ = true;
   Redraw(true);
   // The flip returns once the pace says the next frame is due; until then the canvas keeps
-  // this one through the browser's animation frames, each a refresh of the screen.
-  while (!PaceRefresh(pace_, static_cast<std::int64_t>(ffx_page_next_frame() * kNsPerMillisecond),
-                      0)) {
+  // this one through the browser's animation frames, each a refresh of the screen. A page
+  // that hides ends the wait: it shows no frames until it is back.
+  for (;;) {
+    const double frameMs = ffx_page_next_frame();
+    if (frameMs < 0) break;
+    if (PaceRefresh(pace_, static_cast<std::int64_t>(frameMs * kNsPerMillisecond), 0)) break;
   }
-}
-
-void WebBackend::Queue(const InputEvent& input) {
-  if (input.kind == InputKind::Activated || input.kind == InputKind::Deactivated) {
-    const bool active = input.kind == InputKind::Activated;
-    if (active == active_) return;  // already told: the page reports focus and visibility apart
-    active_ = active;
-  }
-  QueueInput(input);
 }
 
 bool WebBackend::Translate(int kind, bool repeat, const char* code, const char* key) {
@@ -225,7 +206,7 @@ bool WebBackend::Translate(int kind, bool repeat, const char* code, const char* 
     default:
       return false;
   }
-  Queue(input);
+  QueueInput(input);
   return true;
 }
 
@@ -252,12 +233,7 @@ void WebBackend::WaitEvents() {
 
 void WebBackend::ShowMessageBox(const char* text, const char* caption, MessageBoxKind kind,
                                 bool /*hasOwner*/) {
-  const char* shownText = text != nullptr ? text : "";
-  const char* shownCaption = caption != nullptr ? caption : "";
-  // The page's console keeps what the box said after it has been dismissed.
-  std::printf("%s: %s\n", shownCaption, shownText);
-  std::fflush(stdout);
-  ffx_page_message_box(shownText, shownCaption, static_cast<int>(kind));
+  ffx_page_message_box(text, caption, static_cast<int>(kind));
 }
 
 std::uint32_t WebBackend::Milliseconds() {

@@ -37,9 +37,8 @@ struct ScreenState {
   std::vector<std::uint32_t> row;  // the scale step's row buffer: one row of the desktop
   PaceState pace;                  // what the pacing rule keeps from flip to flip
   std::int64_t periodNs;           // the display's refresh period
-  bool clocked;                    // waiting for the vertical blank does not wait: the
-                                   // display's refreshes are kept by the clock instead
-  std::int64_t clockedNs;          // while clocked: the last refresh kept
+  RefreshClock clock;              // the display's refreshes, where waiting for the vertical
+                                   // blank does not wait
   HANDLE timer;                    // what a pace waits on; null: Sleep instead
   LARGE_INTEGER frequency;         // ticks a second of the performance counter
 };
@@ -205,27 +204,30 @@ HRESULT ScreenPresent(const std::uint8_t* pixels, int width, int height, int pit
   return result;
 }
 
+namespace {
+
 // The next refresh of the display, and when it came. Where the wait for the vertical blank
 // holds, that is the refresh it waited for; where it comes back at once (measured: much
 // sooner than the display refreshes, or it fails), refreshes are kept by the clock, one
 // period apart, never bursting to catch up.
 std::int64_t NextRefresh() {
-  if (!screen.clocked) {
-    if (screen.ddraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr) == DD_OK) {
-      const std::int64_t measured = PacePeriodNs(screen.pace, 0);
-      if (measured == 0 || measured >= screen.periodNs / 2) return NowNs();
+  if (!screen.clock.on) {
+    const bool waited = screen.ddraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr) == DD_OK;
+    const std::int64_t now = NowNs();
+    if (!waited) {
+      StartRefreshClock(screen.clock, screen.pace, now);
+    } else {
+      ClockIfUnheld(screen.clock, screen.pace, now, screen.periodNs);
     }
-    screen.clocked = true;
-    screen.pace = PaceState{};
-    screen.clockedNs = NowNs();
-    return screen.clockedNs;
+    return now;
   }
-  screen.clockedNs += screen.periodNs;
+  const std::int64_t refresh = NextClockedRefresh(screen.clock, NowNs(), screen.periodNs);
   const std::int64_t now = NowNs();
-  if (screen.clockedNs < now - screen.periodNs) screen.clockedNs = now;
-  if (screen.clockedNs > now) WaitNs(screen.clockedNs - now);
-  return screen.clockedNs;
+  if (refresh > now) WaitNs(refresh - now);
+  return refresh;
 }
+
+}  // namespace
 
 // Until the rule says the next frame is due, the display shows this one at each refresh.
 void ScreenPace() {

@@ -7,8 +7,8 @@
 
 #include "app/window.h"
 #include "display/display.h"
-#include "tests/app/run_helpers.h"
 #include "png/pngio.h"
+#include "tests/app/run_helpers.h"
 
 namespace {
 
@@ -300,9 +300,10 @@ TEST(IndexedRun, ShowsTheRampThroughTheGreyPalette) {
   if (SCREEN_BPP != 8) GTEST_SKIP() << "only the indexed build draws the ramp";
   RecordAndStopAfter(3);
   ASSERT_EQ(testrun::RunWinMain(), 0);
-  int width = 0, height = 0, bpp = 0;
-  headless::CurrentMode(width, height, bpp);
-  EXPECT_EQ(bpp, 32);
+  // The display mode the program set is one of 32 bits, the only depth the layer shows.
+  int width = 0, height = 0;
+  headless::CurrentMode(width, height);
+  EXPECT_EQ(width, SCREEN_WIDTH);
   ASSERT_EQ(headless::Frames().size(), 3u);
   for (int n = 1; n <= 3; ++n) {
     const auto& frame = headless::Frames()[static_cast<std::size_t>(n - 1)];

@@ -13,7 +13,7 @@
 
 #include "display/settings.h"
 #include "effects/ffx.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/controls.h"
 #include "platform/platform.h"
 
 namespace testrun {

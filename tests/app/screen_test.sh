@@ -13,7 +13,7 @@
 set -euo pipefail
 bin=$(cd "$1" && pwd) pictures=$(cd "$2" && pwd) work=$3 box_checker=$4 build=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../sdl2/screen_helpers.sh"
+source "$here/../../platform/sdl2/tests/screen_helpers.sh"
 
 start_limit=30  # seconds for a window or its picture to show, on a busy machine
 exit_limit=10   # seconds for the demo to end once told to

@@ -85,8 +85,8 @@ struct StartupCase {
   std::string cause;  // the line on standard error before the boxes; empty: none
 };
 
-// What standard error holds after a failed start: the cause, then each box as the headless
-// back end echoes it ("caption: text").
+// What standard error holds after a failed start: the cause, then each box as the layer
+// writes it ("caption: text").
 std::string ExpectedErrors(const StartupCase& c) {
   std::string out = c.cause.empty() ? "" : c.cause + "\n";
   for (const Box& box : c.boxes) {
@@ -185,7 +185,7 @@ std::vector<StartupCase> StartupCases() {
        ""},
       {"ModeTheScreenLacks",
        [] {
-         headless::SetModeFilter([](int, int, int) { return false; });
+         headless::SetModeFilter([](int, int) { return false; });
          return testrun::Assets();
        },
        {DisplayBox("Video mode not found\n"), kDdrawInitBox},
@@ -254,20 +254,20 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, StartupFailure, ::testing::ValuesIn(StartupC
 TEST(Startup, SetsTheModeOnlyWhenTheStepsBeforeSucceed) {
   headless::FailOnce(FaultPoint::SetCooperativeLevel);
   ASSERT_EQ(testrun::RunWinMain(), 1);
-  int width = -1, height = -1, bpp = -1;
-  headless::CurrentMode(width, height, bpp);
+  int width = -1, height = -1;
+  headless::CurrentMode(width, height);
   EXPECT_EQ(width, 0);
-  EXPECT_EQ(bpp, 0);
+  EXPECT_EQ(height, 0);
 }
 
 TEST(Startup, TakesTheScreenAt320x240x32) {
   headless::InputAtFlip(1, testrun::Key(VK_ESCAPE));
   ASSERT_EQ(testrun::RunWinMain(), 0);
-  int width = 0, height = 0, bpp = 0;
-  headless::CurrentMode(width, height, bpp);
+  // The layer shows 32-bit modes only: any other depth would have failed the start.
+  int width = 0, height = 0;
+  headless::CurrentMode(width, height);
   EXPECT_EQ(width, SCREEN_WIDTH);
   EXPECT_EQ(height, SCREEN_HEIGHT);
-  EXPECT_EQ(bpp, 32);
   EXPECT_TRUE(headless::Fullscreen());
   EXPECT_TRUE(headless::MessageBoxes().empty());
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless.h"
+#include "platform/headless/controls.h"
 #include "platform/platform.h"
 
 namespace {

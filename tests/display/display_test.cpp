@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/settings.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/controls.h"
 #include "platform/platform.h"
 
 namespace {

@@ -26,8 +26,8 @@ fi
 downloads=$(cd "$1" && pwd)
 tests=$(cd "$(dirname "$0")/.." && pwd)
 repo=$(cd "$tests/.." && pwd)
-# shellcheck source=tests/sdl2/screen_helpers.sh
-source "$tests/sdl2/screen_helpers.sh"
+# shellcheck source=platform/sdl2/tests/screen_helpers.sh
+source "$repo/platform/sdl2/tests/screen_helpers.sh"
 export DEBIAN_FRONTEND=noninteractive PYTHONDONTWRITEBYTECODE=1
 
 wine_screen=${FFX_WINE_SCREEN:-1024x768x24}

@@ -17,6 +17,17 @@ class DirectDrawTest : public ::testing::Test {
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWDEFAULT);
   }
+  // The DirectDraw object, in directDraw.
+  void MakeDirectDraw() {
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&directDraw), IID_IDirectDraw7,
+                                 nullptr),
+              DD_OK);
+  }
+  // The DirectDraw object with full-screen exclusive control of the window.
+  void TakeTheScreen() {
+    MakeDirectDraw();
+    ASSERT_EQ(directDraw->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+  }
   DDSURFACEDESC2 LockDescription() {
     DDSURFACEDESC2 description;
     std::memset(&description, 0, sizeof description);
@@ -24,6 +35,7 @@ class DirectDrawTest : public ::testing::Test {
     return description;
   }
   HWND window = nullptr;
+  LPDIRECTDRAW7 directDraw = nullptr;
   Chain chain;
 };
 
@@ -38,10 +50,7 @@ TEST_F(DirectDrawTest, CreationChecksTheInterfaceId) {
 }
 
 TEST_F(DirectDrawTest, TheCooperativeLevelWantsFullScreenWithExclusiveAndAWindow) {
-  LPDIRECTDRAW7 directDraw = nullptr;
-  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&directDraw), IID_IDirectDraw7,
-                               nullptr),
-            DD_OK);
+  ASSERT_NO_FATAL_FAILURE(MakeDirectDraw());
   EXPECT_EQ(directDraw->SetDisplayMode(320, 240, 32, 0, 0), DDERR_NOEXCLUSIVEMODE);
   struct Case {
     HWND window;
@@ -62,25 +71,32 @@ TEST_F(DirectDrawTest, TheCooperativeLevelWantsFullScreenWithExclusiveAndAWindow
 }
 
 TEST_F(DirectDrawTest, AModeTheBackEndCannotShowFails) {
-  LPDIRECTDRAW7 directDraw = nullptr;
-  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&directDraw), IID_IDirectDraw7,
-                               nullptr),
-            DD_OK);
-  ASSERT_EQ(directDraw->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-  headless::SetModeFilter([](int w, int h, int bpp) { return w == 640 && h == 480 && bpp == 32; });
+  ASSERT_NO_FATAL_FAILURE(TakeTheScreen());
+  headless::SetModeFilter([](int w, int h) { return w == 640 && h == 480; });
   EXPECT_EQ(directDraw->SetDisplayMode(320, 240, 32, 0, 0), DDERR_INVALIDMODE);
-  EXPECT_EQ(directDraw->SetDisplayMode(640, 480, 16, 0, 0), DDERR_INVALIDMODE);
+  EXPECT_EQ(directDraw->SetDisplayMode(640, 480, 16, 0, 0), DDERR_INVALIDMODE)
+      << "the layer shows 32-bit modes only";
   EXPECT_EQ(directDraw->SetDisplayMode(640, 480, 32, 0, 0), DD_OK);
-  int w = 0, h = 0, bpp = 0;
-  headless::CurrentMode(w, h, bpp);
-  EXPECT_EQ(w * 10000 + h * 10 + bpp / 32, 640 * 10000 + 480 * 10 + 1);
+  int w = 0, h = 0;
+  headless::CurrentMode(w, h);
+  EXPECT_EQ(w * 10000 + h, 640 * 10000 + 480);
+}
+
+// Without a display mode the surfaces take the desktop's size; a back end without a display
+// has none, and the layer refuses the surfaces instead of handing empty frames on.
+TEST_F(DirectDrawTest, NoSurfacesWithoutAModeOnADesktopOfNoSize) {
+  ASSERT_NO_FATAL_FAILURE(TakeTheScreen());
+  headless::SetDesktopSize(0, 0);
+  DDSURFACEDESC2 description = fixture::ChainDescription();
+  LPDIRECTDRAWSURFACE7 surface = nullptr;
+  EXPECT_EQ(directDraw->CreateSurface(&description, &surface, nullptr), DDERR_INVALIDMODE);
+  EXPECT_EQ(surface, nullptr);
+  ASSERT_EQ(directDraw->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
+  EXPECT_EQ(directDraw->CreateSurface(&description, &surface, nullptr), DD_OK);
 }
 
 TEST_F(DirectDrawTest, CreateSurfaceChecksSizeFlagsAndCaps) {
-  LPDIRECTDRAW7 directDraw = nullptr;
-  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&directDraw), IID_IDirectDraw7,
-                               nullptr),
-            DD_OK);
+  ASSERT_NO_FATAL_FAILURE(MakeDirectDraw());
   LPDIRECTDRAWSURFACE7 surface = nullptr;
   DDSURFACEDESC2 good = fixture::ChainDescription();
   EXPECT_EQ(directDraw->CreateSurface(&good, &surface, nullptr), DDERR_NOCOOPERATIVELEVELSET);
@@ -282,7 +298,7 @@ TEST_F(DirectDrawTest, EverySetUpStepCanBeMadeToFail) {
     window = fixture::MakeWindow();
     headless::FailOnce(points[failing], chosen);
 
-    LPDIRECTDRAW7 directDraw = nullptr;
+    directDraw = nullptr;
     LPDIRECTDRAWSURFACE7 primary = nullptr;
     LPDIRECTDRAWSURFACE7 back = nullptr;
     DDSURFACEDESC2 description = fixture::ChainDescription();

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "platform/headless/controls.h"
 #include "platform/platform.h"
 
 namespace fixture {

@@ -110,16 +110,59 @@ TEST_F(GdiTest, OpaqueModeFillsTheCellsWithTheBackgroundColour) {
   EXPECT_EQ(box.changed, box.width() * box.height()) << "white text on a white cell";
 }
 
-TEST_F(GdiTest, TextPastTheEdgesIsClipped) {
-  const struct { int x, y; } places[] = {{-5, -7}, {315, 235}, {-1000, 0}, {0, 100000}};
-  for (const auto& p : places) {
-    Draw("Wg@", p.x, p.y, OPAQUE, RGB(255, 255, 255));
+// Text that runs past an edge is drawn up to it and no further: the canaries in the gap
+// after each row (the headless surfaces have one) stay as they were, where a glyph cut at
+// the right edge, or at the left edge (whose overflow lands at the end of the row above),
+// would land otherwise. Past the top and bottom there is no memory of the surface left:
+// the sanitizer builds catch a write there.
+TEST_F(GdiTest, TextPastAnEdgeIsCutAtIt) {
+  constexpr std::uint32_t kCanary = 0x00C0FFEEu;
+  struct Place {
+    const char* what;
+    int x, y;
+    Box inked;  // where the visible part of the text must be drawn, at least one pixel of
+  };
+  const Place places[] = {
+      {"right edge", 312, 100, {312, 100, 319, 114}},
+      {"left edge", -9, 100, {0, 100, 3, 114}},
+      {"bottom right corner", 312, 232, {312, 232, 319, 239}},
+      {"top left corner", -9, -6, {0, 0, 3, 8}},
+      {"far to the right", 100000, 100, {}},
+      {"far to the left", -100000, 100, {}},
+      {"far below", 100, 100000, {}},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
+    fixture::Fill(chain.back, kBackground);
+    int rowPixels = 0;
+    WithLock(chain.back, [&](const DDSURFACEDESC2& d) {
+      rowPixels = d.lPitch / 4;
+      ASSERT_GT(rowPixels, static_cast<int>(d.dwWidth)) << "no gap after the rows to watch";
+      for (int y = 0; y < static_cast<int>(d.dwHeight); ++y) {
+        std::uint32_t* row = PixelRow(d, y);
+        for (int x = static_cast<int>(d.dwWidth); x < rowPixels; ++x) row[x] = kCanary;
+      }
+    });
+    Draw("Wg@W", place.x, place.y, OPAQUE, RGB(255, 255, 255));
+
+    int spoilt = 0;
+    int inked = 0;
+    WithLock(chain.back, [&](const DDSURFACEDESC2& d) {
+      for (int y = 0; y < static_cast<int>(d.dwHeight); ++y) {
+        const std::uint32_t* row = PixelRow(d, y);
+        for (int x = static_cast<int>(d.dwWidth); x < rowPixels; ++x) {
+          spoilt += row[x] != kCanary ? 1 : 0;
+        }
+        for (int x = 0; x < static_cast<int>(d.dwWidth); ++x) {
+          const Box& box = place.inked;
+          const bool in = x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+          inked += in && row[x] == kWhite ? 1 : 0;
+        }
+      }
+    });
+    EXPECT_EQ(spoilt, 0) << "canaries overwritten in the gap after the rows";
+    EXPECT_EQ(inked > 0, place.inked.right >= 0) << "the visible part of the text is not drawn";
   }
-  int others = 0;
-  const Box box = Changed(kWhite, &others);
-  EXPECT_GT(box.changed, 0);
-  EXPECT_LE(box.right, 319);
-  EXPECT_LE(box.bottom, 239);
 }
 
 TEST_F(GdiTest, CharactersWithoutAGlyphAreDrawnAsAQuestionMark) {

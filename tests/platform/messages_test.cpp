@@ -109,6 +109,65 @@ TEST_F(MessagesTest, AFullQueueRefusesMorePosts) {
       << "posting to something that is no window fails";
 }
 
+// A key that finds the queue full is dropped whole, with its repeats and its release, so
+// that the program never hears half a key press; nothing queued is lost, overwritten or
+// moved, and keys come again once there is room.
+TEST_F(MessagesTest, AKeyAtAFullQueueIsDroppedWithItsRepeatsAndRelease) {
+  int posted = 0;
+  while (posted < 100000 && PostMessageA(window, WM_USER, static_cast<WPARAM>(posted), 0)) {
+    ++posted;
+  }
+  ASSERT_LT(posted, 100000) << "the queue has a fixed capacity";
+  struct Step {
+    const char* what;
+    int take;  // messages taken from the queue first, making room
+    plat::InputEvent input;
+  };
+  const Step steps[] = {
+      {"Escape pressed at a full queue", 0, Key(plat::InputKind::KeyDown, VK_ESCAPE)},
+      {"its repeat, with room again", 1, Key(plat::InputKind::KeyDown, VK_ESCAPE, true)},
+      {"its release", 0, Key(plat::InputKind::KeyUp, VK_ESCAPE)},
+      {"Space pressed into the last free entry", 0, Key(plat::InputKind::KeyDown, VK_SPACE)},
+      {"Space released at a full queue", 0, Key(plat::InputKind::KeyUp, VK_SPACE)},
+      {"Escape pressed anew, with room", 1, Key(plat::InputKind::KeyDown, VK_ESCAPE)},
+  };
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.take; ++i) ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), 1);
+    plat::QueueInput(step.input);
+  }
+  // The posts that were not taken, in order, then the two presses that found room.
+  for (int i = 2; i < posted; ++i) {
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), 1);
+    ASSERT_EQ(message.message, static_cast<UINT>(WM_USER));
+    ASSERT_EQ(message.wParam, static_cast<WPARAM>(i));
+  }
+  const struct {
+    UINT message;
+    WPARAM key;
+  } heard[] = {{WM_KEYDOWN, VK_SPACE}, {WM_KEYDOWN, VK_ESCAPE}};
+  for (const auto& h : heard) {
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), 1);
+    EXPECT_EQ(message.message, h.message);
+    EXPECT_EQ(message.wParam, h.key);
+    EXPECT_EQ(message.lParam & (LPARAM{1} << 30), 0) << "a fresh press, not a repeat";
+  }
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+// The character of a key retrieved while the queue is full again is lost, not squeezed in.
+TEST_F(MessagesTest, TranslatingAtAFullQueueDropsTheCharacter) {
+  plat::QueueInput(Key(plat::InputKind::KeyDown, 'A', false, 'a'));
+  ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), 1);
+  int posted = 0;
+  while (posted < 100000 && PostMessageA(window, WM_USER, 0, 0)) ++posted;
+  EXPECT_TRUE(TranslateMessage(&message));
+  for (int i = 0; i < posted; ++i) {
+    ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), 1);
+    ASSERT_EQ(message.message, static_cast<UINT>(WM_USER));
+  }
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+}
+
 TEST_F(MessagesTest, SentMessagesRunTheProcedureAtOnceAndDispatchReturnsItsAnswer) {
   fixture::answer = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (m == WM_USER) return 42;
@@ -189,6 +248,12 @@ TEST_F(MessagesTest, KeysBecomeKeyMessagesForTheFocusWindow) {
     EXPECT_EQ(message.wParam, static_cast<WPARAM>(VK_SPACE));
     EXPECT_EQ(message.lParam, e.lParam);
   }
+  // Codes that are no virtual key are no key at all.
+  for (std::uint32_t code : {0u, 0x100u, 0xFFFFFFFFu}) {
+    plat::QueueInput(Key(plat::InputKind::KeyDown, code));
+    plat::QueueInput(Key(plat::InputKind::KeyUp, code));
+  }
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
 }
 
 TEST_F(MessagesTest, TranslateMessageQueuesTheTypedCharacterNext) {

@@ -33,6 +33,22 @@ TEST_F(WindowTest, RegistrationRefusesDuplicatesAndBadRecords) {
       nullptr);
 }
 
+// The window the back end shows needs a size to show: without one the layer fails the
+// creation itself, and the back end is never asked.
+TEST_F(WindowTest, AWindowWithoutASizeIsNotHandedToTheBackEnd) {
+  fixture::RegisterRecordingClass();
+  const struct { int width, height; } sizes[] = {{0, 240}, {320, 0}, {-1, 240}, {320, -5}};
+  for (const auto& size : sizes) {
+    EXPECT_EQ(CreateWindowExA(0, "fixture", "", WS_POPUP, 0, 0, size.width, size.height, nullptr,
+                              nullptr, nullptr, nullptr),
+              nullptr)
+        << size.width << " x " << size.height;
+  }
+  EXPECT_FALSE(headless::WindowOpen());
+  EXPECT_TRUE(seen.empty()) << "no window was made";
+  EXPECT_NE(fixture::MakeWindow(), nullptr) << "a window with a size is made";
+}
+
 TEST_F(WindowTest, FaultsMakeRegistrationAndCreationFail) {
   headless::FailOnce(plat::FaultPoint::RegisterClass);
   EXPECT_EQ(fixture::RegisterRecordingClass(), 0);
@@ -107,6 +123,20 @@ TEST_F(WindowTest, ActivationInputSendsActivateAppOnlyOnChange) {
   }
   EXPECT_EQ(values, (std::vector<WPARAM>{0, 1}));
   EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) << "activation is sent";
+}
+
+// The program minimised itself, so it is inactive while the back end never said so: the
+// back end's next report of the focus activates it again.
+TEST_F(WindowTest, AnActivationReportedAfterTheProgramMinimisedItselfIsHeard) {
+  const HWND window = fixture::MakeWindow();
+  ShowWindow(window, SW_SHOWDEFAULT);
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  seen.clear();
+  plat::QueueInput(plat::InputEvent{plat::InputKind::Activated});
+  ASSERT_EQ(CountSeen(WM_ACTIVATEAPP), 1);
+  EXPECT_EQ(seen[static_cast<std::size_t>(FirstSeen(WM_ACTIVATEAPP))].wParam, 1u);
+  EXPECT_EQ(GetActiveWindow(), window);
 }
 
 TEST_F(WindowTest, CloseDestroysTheWindowWithDestroyInsideTheDefaultHandling) {

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "effects/ffx.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/controls.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Finds a line of text in a picture, as the layer's font draws it: ink of one colour on a
+// For tests: finds a line of text in a picture, as the kit's text routine draws it: ink of one
 // ground of another, each pixel of the font grown to a square of `scale` pixels. The font's
 // glyphs are laid side by side here on their own, so that a box that draws its text in
 // the wrong place, size or font is not found.
@@ -12,7 +12,7 @@
 
 #include "platform/kit/font.h"
 
-namespace sdl2test {
+namespace textfind {
 
 // Where a text line was found: the top-left corner of its line (the pen's start at the
 // top of the line, as TextOutA is given it), and the scale it was drawn at.
@@ -124,4 +124,4 @@ inline std::vector<TextSpot> FindText(const std::uint32_t* pixels, int width, in
   return spots;
 }
 
-}  // namespace sdl2test
+}  // namespace textfind

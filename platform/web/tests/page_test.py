@@ -8,8 +8,9 @@
 
 The frames the page shows are compared with those the capture tool records on the
 headless back end for the same flip; the page tells how many frames it has presented
-(window.ffxdemo.presented). On a failure the screenshots and pictures stay in the
-test's folder, which the message names.
+(window.ffxdemo.presented) and whether the program waits for input
+(window.ffxdemo.waiting), as an inactive one does instead of drawing. On a failure the
+screenshots and pictures stay in the test's folder, which the message names.
 """
 
 import argparse
@@ -25,7 +26,7 @@ from PIL import Image, ImageChops
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
-sys.path.insert(0, os.path.join(here, "..", "tools"))
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "tools"))
 from browser import Browser, BrowserError  # noqa: E402
 from recorded_flips import Recording, ShownFlip, count_rate, frame_at  # noqa: E402
 
@@ -36,8 +37,6 @@ SCALE = 3
 # Frames the page runs before it is made inactive: enough for the bands to cycle through
 # all three track pictures and for the haze to build up.
 WARM_UP_FRAMES = 70
-# How long the frame counter must stand still to count as stopped.
-SETTLE_SECONDS = 0.5
 # The readout's corner of the frame: white text within these columns and rows.
 READOUT_W, READOUT_H = 100, 20
 WHITE = (255, 255, 255)
@@ -89,17 +88,11 @@ class PageTest(unittest.TestCase):
         self.page.wait_for(f"window.ffxdemo.presented >= {start + count}",
                            what=f"{count} more frames")
 
-    def wait_until_stopped(self, seconds=30):
-        """The frame count once it has stood still for SETTLE_SECONDS."""
-        deadline = time.monotonic() + seconds
-        count = self.presented()
-        while time.monotonic() < deadline:
-            time.sleep(SETTLE_SECONDS)
-            now = self.presented()
-            if now == count:
-                return count
-            count = now
-        self.fail(f"the page still presents frames {seconds} s after it was made inactive")
+    def wait_until_stopped(self):
+        """The frame count once the program waits for input, as it does once inactive:
+        it presents nothing more until input comes."""
+        self.page.wait_for("window.ffxdemo.waiting", what="the program waiting for input")
+        return self.presented()
 
     def blur(self):
         self.page.evaluate("window.dispatchEvent(new Event('blur'))")
@@ -215,6 +208,7 @@ class PageTest(unittest.TestCase):
         stopped = self.wait_until_stopped()
         time.sleep(1)
         self.assertEqual(self.presented(), stopped, "frames while the focus was elsewhere")
+        self.assertTrue(self.page.evaluate("window.ffxdemo.waiting"), "woke with no input")
         self.focus()
         self.run_frames(10)
 
@@ -224,6 +218,7 @@ class PageTest(unittest.TestCase):
         stopped = self.wait_until_stopped()
         time.sleep(1)
         self.assertEqual(self.presented(), stopped, "frames while the page was hidden")
+        self.assertTrue(self.page.evaluate("window.ffxdemo.waiting"), "woke with no input")
         self.browser.call("Target.closeTarget", {"targetId": other})
         self.browser.call("Target.activateTarget", {"targetId": self.page.target})
         self.page.wait_for("!document.hidden", what="the page shown")
@@ -372,10 +367,12 @@ class PageTest(unittest.TestCase):
                          "ERROR")
         self.assertEqual(self.page.evaluate("document.getElementById('box-text').textContent"),
                          "FFX_Init")
+        # The program names the cause on its standard error, which the page's console shows,
+        # and the box after it.
         console = self.page.console()
-        self.assertIn(("log", "ERROR: FFX_Init"), console)
-        # The program names the cause on its standard error, which the page's console shows.
-        self.assertIn(("error", "fondo.pcx: 320 x 239, but exactly 320 x 240 is needed"), console)
+        cause = ("error", "fondo.pcx: 320 x 239, but exactly 320 x 240 is needed")
+        self.assertIn(cause, console)
+        self.assertIn(("error", "ERROR: FFX_Init"), console[console.index(cause):])
         self.assertIsNone(self.page.evaluate("window.ffxdemo.exitCode"), "ended before OK")
 
         self.page.press("Enter", "Enter", 0x0D, "\r")

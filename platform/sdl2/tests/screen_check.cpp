@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sdl2/pattern.h"
+#include "platform/sdl2/tests/pattern.h"
 #include "png/pngio.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The headless back end's own controls: the clock that follows the flips, the script of
+// The controls of headless runs: the clock that follows the flips, the script of
 // input at flips, records of frames and their PNG form.
 #include <gtest/gtest.h>
 

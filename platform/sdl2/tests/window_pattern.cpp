@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "tests/sdl2/pattern.h"
+#include "platform/sdl2/tests/pattern.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "png/pngio.h"
-#include "tests/sdl2/text_find.h"
+#include "platform/kit/text_find.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int i = 2; i < argc; ++i) {
     const auto spots =
-        sdl2test::FindText(pixels.data(), width, height, width, argv[i], kMaxScale, 1);
+        textfind::FindText(pixels.data(), width, height, width, argv[i], kMaxScale, 1);
     if (spots.empty()) {
       std::printf("\"%s\" not found in %s (%d x %d)\n", argv[i], argv[1], width, height);
       status = 1;

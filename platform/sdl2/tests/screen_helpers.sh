@@ -18,6 +18,25 @@ use_screen() {
   export SDL_VIDEODRIVER=x11
 }
 
+# Fails (with the test's own fail) unless every program named is installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool not found (scripts/install-deps installs it)"
+  done
+}
+
+# The program a test started in the background, if any: end_program ends it (a test sets
+# it to run on exit, so that no program outlives its test).
+program_pid=""
+end_program() {
+  if [ -n "$program_pid" ]; then
+    kill "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+    program_pid=""
+  fi
+}
+
 # Prints the id of the mapped window of process $1 titled exactly $2 as soon as there is
 # one; false once the process has ended or after $3 seconds. (SDL may make a window's X
 # window anew once while it sets up drawing into it: the program's window is only final
