@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/chain_rules.h"
 #include "platform/layer/internal.h"
 
 const IID IID_IDirectDraw7 = {
@@ -21,34 +22,14 @@ using plat::FaultPoint;
 using plat::detail::FaultAt;
 using plat::detail::MutableCounts;
 
-// Every surface holds 32-bit 0x00RRGGBB pixels; the display runs at this depth only.
-constexpr int kBytesPerPixel = 4;
-constexpr DWORD kBitsPerPixel = 32;
-constexpr DWORD kRedMask = 0x00FF0000u;
-constexpr DWORD kGreenMask = 0x0000FF00u;
-constexpr DWORD kBlueMask = 0x000000FFu;
+using plat::emulated::kBitsPerPixel;
+using plat::emulated::kBytesPerPixel;
 // The largest side of a display mode that a back end is asked to show.
 constexpr DWORD kMaxModeSide = 0x7FFF;
 // Driver identifiers DirectDrawCreateEx accepts besides null.
 const GUID* const kEmulationOnly = reinterpret_cast<const GUID*>(1);
 const GUID* const kHardwareOnly = reinterpret_cast<const GUID*>(2);
-// Capabilities by which GetAttachedSurface may name the other surface of the chain.
-constexpr DWORD kChainCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACE |
-                             DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY |
-                             DDSCAPS_SYSTEMMEMORY;
-
-// Answers QueryInterface for `self`, an object that offers the one interface `offered`.
-template <typename Interface>
-HRESULT QueryOne(Interface* self, REFIID offered, REFIID iid, LPVOID* object) {
-  if (object == nullptr) return DDERR_INVALIDPARAMS;
-  if (iid != offered) {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  self->AddRef();
-  *object = self;
-  return DD_OK;
-}
+using plat::emulated::QueryOne;
 
 class Surface;
 
@@ -106,14 +87,11 @@ class Surface final : public IDirectDrawSurface7 {
 
   HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS2 caps,
                                                LPDIRECTDRAWSURFACE7* surface) override {
-    if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
-    *surface = nullptr;
+    if (const HRESULT refused = plat::emulated::CheckAttachedArguments(caps, surface))
+      return refused;
     if (const HRESULT fault = FaultAt(FaultPoint::GetAttachedSurface)) return fault;
-    const DWORD wanted =
-        primary_ ? DDSCAPS_BACKBUFFER : DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACE;
-    if (other_ == nullptr || (caps->dwCaps & wanted) == 0 || (caps->dwCaps & ~kChainCaps) != 0) {
+    if (!plat::emulated::NamesOtherSurface(primary_, other_ != nullptr, *caps))
       return DDERR_NOTFOUND;
-    }
     other_->AddRef();
     *surface = other_;
     return DD_OK;
@@ -139,26 +117,17 @@ class Surface final : public IDirectDrawSurface7 {
   HRESULT STDMETHODCALLTYPE Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD /*flags*/,
                                  HANDLE /*event*/) override {
     ++MutableCounts().locks;
-    if (description == nullptr || description->dwSize != sizeof(DDSURFACEDESC2)) {
-      return DDERR_INVALIDPARAMS;
-    }
-    if (rect != nullptr &&
-        (rect->left < 0 || rect->top < 0 || rect->left >= rect->right ||
-         rect->top >= rect->bottom || rect->right > chain.width || rect->bottom > chain.height)) {
-      return DDERR_INVALIDPARAMS;
+    if (const HRESULT refused =
+            plat::emulated::CheckLockArguments(rect, description, chain.width, chain.height)) {
+      return refused;
     }
     if (lost_) return DDERR_SURFACELOST;
     if (const HRESULT fault = FaultAt(FaultPoint::Lock)) return fault;
     if (Busy()) return DDERR_SURFACEBUSY;
 
-    std::uint8_t* start = pixels_;
-    if (rect != nullptr) {
-      start += static_cast<std::ptrdiff_t>(rect->top) * chain.pitch +
-               static_cast<std::ptrdiff_t>(rect->left) * kBytesPerPixel;
-    }
     Describe(*description);
     description->dwFlags |= DDSD_LPSURFACE;
-    description->lpSurface = start;
+    description->lpSurface = plat::emulated::LockStart(pixels_, rect, chain.pitch);
     locked_ = true;
     ++MutableCounts().locksGranted;
     return DD_OK;
@@ -189,21 +158,9 @@ class Surface final : public IDirectDrawSurface7 {
 
  private:
   void Describe(DDSURFACEDESC2& description) const {
-    std::memset(&description, 0, sizeof description);
-    description.dwSize = sizeof description;
-    description.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
-    description.dwWidth = static_cast<DWORD>(chain.width);
-    description.dwHeight = static_cast<DWORD>(chain.height);
-    description.lPitch = static_cast<LONG>(chain.pitch);
-    description.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-    description.ddpfPixelFormat.dwFlags = DDPF_RGB;
-    description.ddpfPixelFormat.dwRGBBitCount = kBitsPerPixel;
-    description.ddpfPixelFormat.dwRBitMask = kRedMask;
-    description.ddpfPixelFormat.dwGBitMask = kGreenMask;
-    description.ddpfPixelFormat.dwBBitMask = kBlueMask;
-    description.ddsCaps.dwCaps =
-        primary_ ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER : DDSCAPS_BACKBUFFER;
-    if (chain.flippable) description.ddsCaps.dwCaps |= DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    DWORD caps = primary_ ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER : DDSCAPS_BACKBUFFER;
+    if (chain.flippable) caps |= DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    plat::emulated::DescribeSurface(description, chain.width, chain.height, chain.pitch, caps);
   }
 
   const bool primary_;              // the visible surface of the chain
@@ -241,30 +198,10 @@ class DirectDraw final : public IDirectDraw7 {
 
   HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC2 description,
                                           LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) override {
-    if (surface != nullptr) *surface = nullptr;
-    if (description == nullptr || surface == nullptr ||
-        description->dwSize != sizeof(DDSURFACEDESC2)) {
-      return DDERR_INVALIDPARAMS;
-    }
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    if (!display.levelSet) return DDERR_NOCOOPERATIVELEVELSET;
-    const DWORD flags = description->dwFlags;
-    const DWORD caps = description->ddsCaps.dwCaps;
-    if ((flags & DDSD_CAPS) == 0) return DDERR_INVALIDPARAMS;
-    // Only the primary surface is offered; it takes the size of the screen.
-    if ((caps & DDSCAPS_PRIMARYSURFACE) == 0) return DDERR_INVALIDCAPS;
-    if ((flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) != 0) return DDERR_INVALIDPARAMS;
-    const bool flip = (caps & DDSCAPS_FLIP) != 0;
-    if (flip) {
-      if ((caps & DDSCAPS_COMPLEX) == 0) return DDERR_INVALIDCAPS;
-      if ((flags & DDSD_BACKBUFFERCOUNT) == 0 || description->dwBackBufferCount == 0) {
-        return DDERR_INVALIDPARAMS;
-      }
-      // One back buffer: the chain this layer gives.
-      if (description->dwBackBufferCount != 1) return DDERR_UNSUPPORTED;
-      if (!display.exclusive) return DDERR_NOEXCLUSIVEMODE;
-    } else if ((flags & DDSD_BACKBUFFERCOUNT) != 0 && description->dwBackBufferCount != 0) {
-      return DDERR_INVALIDCAPS;
+    bool flip = false;
+    if (const HRESULT refused = plat::emulated::CheckCreateSurface(
+            description, surface, outer, display.levelSet, display.exclusive, true, &flip)) {
+      return refused;
     }
     if (chain.exists) return DDERR_UNSUPPORTED;
     if (const HRESULT fault = FaultAt(FaultPoint::CreateSurface)) return fault;

@@ -30,7 +30,7 @@ class DirectDraw final : public IDirectDraw7 {
  public:
   // IUnknown
   STDMETHOD(QueryInterface)(REFIID iid, void** object) override {
-    return QueryOwnInterface<IDirectDraw7>(this, IID_IDirectDraw7, iid, object);
+    return QueryOne<IDirectDraw7>(this, IID_IDirectDraw7, iid, object);
   }
   STDMETHOD_(ULONG, AddRef)() override { return ++display.references; }
   // The object lives as long as the process; a release only counts.
@@ -76,26 +76,11 @@ class DirectDraw final : public IDirectDraw7 {
   }
   STDMETHOD(CreateSurface)
   (LPDDSURFACEDESC2 description, LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) override {
-    if (surface != nullptr) *surface = nullptr;
-    if (description == nullptr || surface == nullptr ||
-        description->dwSize != sizeof(DDSURFACEDESC2)) {
-      return DDERR_INVALIDPARAMS;
+    bool flip = false;
+    if (const HRESULT refused = emulated::CheckCreateSurface(
+            description, surface, outer, display.levelSet, display.exclusive, false, &flip)) {
+      return refused;
     }
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    if (!display.levelSet) return DDERR_NOCOOPERATIVELEVELSET;
-    const DWORD flags = description->dwFlags;
-    const DWORD caps = description->ddsCaps.dwCaps;
-    if ((flags & DDSD_CAPS) == 0) return DDERR_INVALIDPARAMS;
-    // Only the primary surface's flip chain is offered; it takes the mode's size.
-    if ((caps & DDSCAPS_PRIMARYSURFACE) == 0) return DDERR_INVALIDCAPS;
-    if ((flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) != 0) return DDERR_INVALIDPARAMS;
-    if ((caps & DDSCAPS_FLIP) == 0) return DDERR_UNSUPPORTED;
-    if ((caps & DDSCAPS_COMPLEX) == 0) return DDERR_INVALIDCAPS;
-    if ((flags & DDSD_BACKBUFFERCOUNT) == 0 || description->dwBackBufferCount == 0) {
-      return DDERR_INVALIDPARAMS;
-    }
-    if (description->dwBackBufferCount != 1) return DDERR_UNSUPPORTED;
-    if (!display.exclusive) return DDERR_NOEXCLUSIVEMODE;
     if (ChainExists()) return DDERR_UNSUPPORTED;
 
     int width = display.modeWidth;

@@ -7,30 +7,18 @@
 
 #include <cstdint>
 
+#include "platform/chain_rules.h"
+
 namespace plat::win32 {
 
 // Every surface of ours holds 32-bit 0x00RRGGBB pixels, and the desktop must show those.
-constexpr int kBytesPerPixel = 4;
-constexpr DWORD kBitsPerPixel = 32;
-constexpr DWORD kRedMask = 0x00FF0000u;
-constexpr DWORD kGreenMask = 0x0000FF00u;
-constexpr DWORD kBlueMask = 0x000000FFu;
-
-// QueryInterface of an object of ours, which offers its one interface (and IUnknown).
-template <typename Interface>
-HRESULT QueryOwnInterface(Interface* self, REFIID offered, REFIID iid, void** object) {
-  if (object == nullptr) return DDERR_INVALIDPARAMS;
-  if (iid != offered && iid != __uuidof(IUnknown)) {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  self->AddRef();
-  *object = self;
-  return DD_OK;
-}
-
-// Fills `format` with the pixel format of our surfaces.
-void DescribePixels(DDPIXELFORMAT& format);
+using emulated::DescribePixels;
+using emulated::kBitsPerPixel;
+using emulated::kBlueMask;
+using emulated::kBytesPerPixel;
+using emulated::kGreenMask;
+using emulated::kRedMask;
+using emulated::QueryOne;
 
 // The desktop's own mode, as the real display reports it.
 struct DesktopMode {

@@ -11,11 +11,6 @@
 namespace plat::win32 {
 namespace {
 
-// Capabilities by which GetAttachedSurface may name the other surface of the chain.
-constexpr DWORD kChainCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACE |
-                             DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_VIDEOMEMORY |
-                             DDSCAPS_SYSTEMMEMORY;
-
 // One buffer of the chain; the surfaces exchange them on each flip.
 struct Buffer {
   HBITMAP bitmap;        // the DIB section holding the pixels
@@ -54,7 +49,7 @@ class Surface final : public IDirectDrawSurface7 {
 
   // IUnknown
   STDMETHOD(QueryInterface)(REFIID iid, void** object) override {
-    return QueryOwnInterface<IDirectDrawSurface7>(this, IID_IDirectDrawSurface7, iid, object);
+    return QueryOne<IDirectDrawSurface7>(this, IID_IDirectDrawSurface7, iid, object);
   }
   STDMETHOD_(ULONG, AddRef)() override { return ++references_; }
   // The surfaces live as long as the process; a release only counts.
@@ -82,13 +77,8 @@ class Surface final : public IDirectDrawSurface7 {
     return shown;
   }
   STDMETHOD(GetAttachedSurface)(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) override {
-    if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
-    *surface = nullptr;
-    const DWORD wanted =
-        primary_ ? DDSCAPS_BACKBUFFER : DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACE;
-    if (other_ == nullptr || (caps->dwCaps & wanted) == 0 || (caps->dwCaps & ~kChainCaps) != 0) {
-      return DDERR_NOTFOUND;
-    }
+    if (const HRESULT refused = emulated::CheckAttachedArguments(caps, surface)) return refused;
+    if (!emulated::NamesOtherSurface(primary_, other_ != nullptr, *caps)) return DDERR_NOTFOUND;
     other_->AddRef();
     *surface = other_;
     return DD_OK;
@@ -118,24 +108,15 @@ class Surface final : public IDirectDrawSurface7 {
   }
   STDMETHOD(Lock)
   (LPRECT rect, LPDDSURFACEDESC2 description, DWORD /*flags*/, HANDLE /*event*/) override {
-    if (description == nullptr || description->dwSize != sizeof(DDSURFACEDESC2)) {
-      return DDERR_INVALIDPARAMS;
-    }
-    if (rect != nullptr &&
-        (rect->left < 0 || rect->top < 0 || rect->left >= rect->right ||
-         rect->top >= rect->bottom || rect->right > chain.width || rect->bottom > chain.height)) {
-      return DDERR_INVALIDPARAMS;
+    if (const HRESULT refused =
+            emulated::CheckLockArguments(rect, description, chain.width, chain.height)) {
+      return refused;
     }
     if (Lost()) return DDERR_SURFACELOST;
     if (Busy()) return DDERR_SURFACEBUSY;
-    std::uint8_t* start = buffer_->pixels;
-    if (rect != nullptr) {
-      start += static_cast<std::ptrdiff_t>(rect->top) * chain.pitch +
-               static_cast<std::ptrdiff_t>(rect->left) * kBytesPerPixel;
-    }
     Describe(*description);
     description->dwFlags |= DDSD_LPSURFACE;
-    description->lpSurface = start;
+    description->lpSurface = emulated::LockStart(buffer_->pixels, rect, chain.pitch);
     locked_ = true;
     return DD_OK;
   }
@@ -228,14 +209,7 @@ class Surface final : public IDirectDrawSurface7 {
            DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_SYSTEMMEMORY;
   }
   void Describe(DDSURFACEDESC2& description) const {
-    std::memset(&description, 0, sizeof description);
-    description.dwSize = sizeof description;
-    description.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
-    description.dwWidth = static_cast<DWORD>(chain.width);
-    description.dwHeight = static_cast<DWORD>(chain.height);
-    description.lPitch = static_cast<LONG>(chain.pitch);
-    DescribePixels(description.ddpfPixelFormat);
-    description.ddsCaps.dwCaps = Caps();
+    emulated::DescribeSurface(description, chain.width, chain.height, chain.pitch, Caps());
   }
 
   const bool primary_;        // the visible surface of the chain
@@ -276,16 +250,6 @@ bool MakeBuffer(Buffer& buffer, int width, int height) {
 }
 
 }  // namespace
-
-void DescribePixels(DDPIXELFORMAT& format) {
-  std::memset(&format, 0, sizeof format);
-  format.dwSize = sizeof format;
-  format.dwFlags = DDPF_RGB;
-  format.dwRGBBitCount = kBitsPerPixel;
-  format.dwRBitMask = kRedMask;
-  format.dwGBitMask = kGreenMask;
-  format.dwBBitMask = kBlueMask;
-}
 
 HRESULT CreateChain(int width, int height, LPDIRECTDRAWSURFACE7* primary) {
   if (!MakeBuffer(chain.buffers[0], width, height)) return DDERR_OUTOFMEMORY;

@@ -1,0 +1,140 @@
+// The emulated flip chain's rules that both of our DirectDraw layers keep alike: the one
+// over the back ends (layer/) and the Windows executable's over the system's DirectDraw
+// (win32/). Both hold the chain's surfaces in memory of their own, 32-bit XRGB, and check
+// each call's arguments the same way, in the same order, so that the program meets the same
+// answers on every platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace plat::emulated {
+
+// Every surface holds 32-bit 0x00RRGGBB pixels; the emulated mode has this depth only.
+inline constexpr int kBytesPerPixel = 4;
+inline constexpr DWORD kBitsPerPixel = 32;
+inline constexpr DWORD kRedMask = 0x00FF0000u;
+inline constexpr DWORD kGreenMask = 0x0000FF00u;
+inline constexpr DWORD kBlueMask = 0x000000FFu;
+// Capabilities by which GetAttachedSurface may name the other surface of the chain.
+inline constexpr DWORD kChainCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER |
+                                    DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX |
+                                    DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY;
+
+// IUnknown's interface identifier, which every object answers to.
+inline const IID kUnknownIid = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+// Answers QueryInterface for `self`, an object of ours that offers the one interface
+// `offered` (and IUnknown).
+template <typename Interface>
+HRESULT QueryOne(Interface* self, REFIID offered, REFIID iid, void** object) {
+  if (object == nullptr) return DDERR_INVALIDPARAMS;
+  if (iid != offered && iid != kUnknownIid) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  self->AddRef();
+  *object = self;
+  return DD_OK;
+}
+
+// CreateSurface's checks before anything is made: the arguments, the cooperative level, and
+// what is asked for. Only the primary surface is offered, at the mode's size, with one back
+// buffer; where `primaryAloneOffered`, also without one. On DD_OK, *flip tells which.
+inline HRESULT CheckCreateSurface(const DDSURFACEDESC2* description, LPDIRECTDRAWSURFACE7* surface,
+                                  IUnknown* outer, bool levelSet, bool exclusive,
+                                  bool primaryAloneOffered, bool* flip) {
+  if (surface != nullptr) *surface = nullptr;
+  if (description == nullptr || surface == nullptr ||
+      description->dwSize != sizeof(DDSURFACEDESC2)) {
+    return DDERR_INVALIDPARAMS;
+  }
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  if (!levelSet) return DDERR_NOCOOPERATIVELEVELSET;
+  const DWORD flags = description->dwFlags;
+  const DWORD caps = description->ddsCaps.dwCaps;
+  if ((flags & DDSD_CAPS) == 0) return DDERR_INVALIDPARAMS;
+  if ((caps & DDSCAPS_PRIMARYSURFACE) == 0) return DDERR_INVALIDCAPS;
+  // The primary surface takes the mode's size and format.
+  if ((flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) != 0) return DDERR_INVALIDPARAMS;
+  *flip = (caps & DDSCAPS_FLIP) != 0;
+  if (!*flip) {
+    if (!primaryAloneOffered) return DDERR_UNSUPPORTED;
+    if ((flags & DDSD_BACKBUFFERCOUNT) != 0 && description->dwBackBufferCount != 0) {
+      return DDERR_INVALIDCAPS;
+    }
+    return DD_OK;
+  }
+  if ((caps & DDSCAPS_COMPLEX) == 0) return DDERR_INVALIDCAPS;
+  if ((flags & DDSD_BACKBUFFERCOUNT) == 0 || description->dwBackBufferCount == 0) {
+    return DDERR_INVALIDPARAMS;
+  }
+  // One back buffer: the chain the layers give.
+  if (description->dwBackBufferCount != 1) return DDERR_UNSUPPORTED;
+  if (!exclusive) return DDERR_NOEXCLUSIVEMODE;
+  return DD_OK;
+}
+
+// GetAttachedSurface's arguments; *surface is cleared first.
+inline HRESULT CheckAttachedArguments(const DDSCAPS2* caps, LPDIRECTDRAWSURFACE7* surface) {
+  if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
+  *surface = nullptr;
+  return DD_OK;
+}
+
+// Whether the capabilities asked for name the chain's other surface, seen from the primary
+// surface (its back buffer) or from the back buffer (the primary surface).
+inline bool NamesOtherSurface(bool primary, bool hasOther, const DDSCAPS2& caps) {
+  const DWORD wanted = primary ? DDSCAPS_BACKBUFFER : DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACE;
+  return hasOther && (caps.dwCaps & wanted) != 0 && (caps.dwCaps & ~kChainCaps) == 0;
+}
+
+// Lock's arguments: a description of the right size, and a rectangle (if any) that is not
+// empty and lies inside the surface.
+inline HRESULT CheckLockArguments(const RECT* rect, const DDSURFACEDESC2* description, int width,
+                                  int height) {
+  if (description == nullptr || description->dwSize != sizeof(DDSURFACEDESC2)) {
+    return DDERR_INVALIDPARAMS;
+  }
+  if (rect != nullptr &&
+      (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+       rect->right > width || rect->bottom > height)) {
+    return DDERR_INVALIDPARAMS;
+  }
+  return DD_OK;
+}
+
+// The first byte a lock of `rect` (or of the whole surface) hands out.
+inline std::uint8_t* LockStart(std::uint8_t* pixels, const RECT* rect, int pitch) {
+  if (rect == nullptr) return pixels;
+  return pixels + static_cast<std::ptrdiff_t>(rect->top) * pitch +
+         static_cast<std::ptrdiff_t>(rect->left) * kBytesPerPixel;
+}
+
+inline void DescribePixels(DDPIXELFORMAT& format) {
+  std::memset(&format, 0, sizeof format);
+  format.dwSize = sizeof format;
+  format.dwFlags = DDPF_RGB;
+  format.dwRGBBitCount = kBitsPerPixel;
+  format.dwRBitMask = kRedMask;
+  format.dwGBitMask = kGreenMask;
+  format.dwBBitMask = kBlueMask;
+}
+
+// A surface of the chain as Lock and GetSurfaceDesc describe it.
+inline void DescribeSurface(DDSURFACEDESC2& description, int width, int height, int pitch,
+                            DWORD caps) {
+  std::memset(&description, 0, sizeof description);
+  description.dwSize = sizeof description;
+  description.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+  description.dwWidth = static_cast<DWORD>(width);
+  description.dwHeight = static_cast<DWORD>(height);
+  description.lPitch = static_cast<LONG>(pitch);
+  DescribePixels(description.ddpfPixelFormat);
+  description.ddsCaps.dwCaps = caps;
+}
+
+}  // namespace plat::emulated
