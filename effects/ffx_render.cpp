@@ -64,9 +64,9 @@ constexpr int kSmoothLeft = FFX_SMOOTH_LEFT;
 constexpr int kSmoothRight = FFX_SMOOTH_LEFT + FFX_SMOOTH_WIDTH;  // first column to the right
 constexpr std::int64_t kCounterRange = std::int64_t{1} << 32;
 
-std::int32_t frameCounter = 0;  // frames composed so far; after 2^31 - 1 comes -2^31
-int renderPath = -1;            // FFX_PATH_* of the next frame; -1 until the first frame
-const FfxVectorKernels* kernels = nullptr;  // those of renderPath; null on the plain path
+std::int32_t frameCounter = 0;        // frames composed so far; after 2^31 - 1 comes -2^31
+int renderPath = -1;                  // FFX_PATH_* of the next frame; -1 until the first frame
+const FfxKernels* kernels = nullptr;  // those of renderPath; null until the first frame
 
 // The wave's rows, kept from frame to frame: slot (waveHead + i) mod 120 holds the row of
 // angle waveFirstAngle + i.
@@ -149,21 +149,9 @@ void LearnBackground() {
   groupsOf = background;
 }
 
-// The background over pixels first to first + count - 1: a pixel keeps its value where the
-// background is 0.
-void OverlayPlain(std::uint32_t* frameBuffer, int first, int count) {
-  for (int k = first; k < first + count; ++k) {
-    if (background[k] != 0) frameBuffer[k] = background[k];
-  }
-}
-
 // The background over pixels first to first + count - 1.
 void Overlay(std::uint32_t* frameBuffer, int first, int count) {
-  if (kernels != nullptr) {
-    kernels->overlay(frameBuffer, background, backgroundGroups, first, count);
-  } else {
-    OverlayPlain(frameBuffer, first, count);
-  }
+  kernels->overlay(frameBuffer, background, backgroundGroups, first, count);
 }
 
 // The background above the bands, and the left margin of the first band row.
@@ -184,12 +172,7 @@ void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
   const int start = (kBandTop + k) * kWidth + kBandLeft;
   const int margin = start + kBandWidth;
   const std::uint32_t* picture = BandPictureRow(c, k);
-  if (kernels != nullptr) {
-    kernels->layBandRow(frameBuffer + start, picture, frameBuffer + margin, background + margin);
-  } else {
-    for (int x = 0; x < kBandWidth; ++x) frameBuffer[start + x] = picture[x];
-    OverlayPlain(frameBuffer, margin, kMarginPixels);
-  }
+  kernels->layBandRow(frameBuffer + start, picture, frameBuffer + margin, background + margin);
   if (k == kBandRowsTotal - 1) {
     Overlay(frameBuffer, margin + kMarginPixels, kFramePixels - margin - kMarginPixels);
   }
@@ -203,13 +186,6 @@ constexpr int kReadTop = kSmoothTop - 1;
 constexpr int kStripRows = FFX_STRIP_ROWS;
 constexpr int kStrips = FFX_SMOOTH_HEIGHT / kStripRows;
 static_assert(FFX_SMOOTH_HEIGHT % kStripRows == 0 && FFX_SMOOTH_WIDTH % 4 == 0);
-
-// True when the path has the fast smoothing kernel and every pixel that the pass reads in
-// rows first to last (columns 179-300) is below 2^24, as the kernel needs. The plain path
-// always takes the pass that is right for any content.
-bool SmoothingRowsSmall(const std::uint32_t* frameBuffer, int first, int last) {
-  return kernels != nullptr && kernels->smoothingRowsSmall(frameBuffer, first, last) != 0;
-}
 
 // Row r of the pass: the pixel at (r, x) becomes (up + left + right + down) >> 2, left and up
 // already smoothed: a 32-bit sum that wraps, shifted as a signed value. Right for any frame
@@ -225,6 +201,10 @@ void SmoothRowExact(std::uint32_t* frameBuffer, int r) {
   }
 }
 
+void SmoothStripExact(std::uint32_t* frameBuffer, int r) {
+  for (int i = 0; i < kStripRows; ++i) SmoothRowExact(frameBuffer, r + i);
+}
+
 // The pass, one strip of four rows at a time. The vector paths take the fast kernel as long
 // as every row that the pass reads is below 2^24: the rows that the first strip reads are
 // looked at before it, and each strip looks at the rows that only the next one reads (the
@@ -234,17 +214,44 @@ void SmoothRowExact(std::uint32_t* frameBuffer, int r) {
 struct SmoothingPass {
   bool fast;  // the next strip takes the fast kernel
   explicit SmoothingPass(const std::uint32_t* frameBuffer)
-      : fast(SmoothingRowsSmall(frameBuffer, kReadTop, kSmoothTop + kStripRows)) {}
+      : fast(kernels->smoothingRowsSmall(frameBuffer, kReadTop, kSmoothTop + kStripRows) != 0) {}
   void Strip(std::uint32_t* frameBuffer, int r) {
-    if (fast) {  // only where the path has kernels
+    if (fast) {
       fast = kernels->smoothStrip(frameBuffer, r) != 0;
-      return;
+    } else {
+      SmoothStripExact(frameBuffer, r);
     }
-    for (int i = 0; i < kStripRows; ++i) SmoothRowExact(frameBuffer, r + i);
   }
 };
 
-const FfxVectorKernels* KernelsOf(int path) {
+// ---- The plain path's kernels ----------------------------------------------------------
+
+// The picture over pixels first to first + count - 1: a pixel keeps its value where the
+// picture is 0. Every pixel is looked at, so the kinds of the groups are not needed.
+void OverlayPlain(std::uint32_t* frameBuffer, const std::uint32_t* picture,
+                  const std::uint8_t* /*groups*/, int first, int count) {
+  for (int k = first; k < first + count; ++k) {
+    if (picture[k] != 0) frameBuffer[k] = picture[k];
+  }
+}
+
+void LayBandRowPlain(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
+                     const std::uint32_t* marginBackground) {
+  for (int x = 0; x < kBandWidth; ++x) band[x] = picture[x];
+  OverlayPlain(margin, marginBackground, nullptr, 0, kMarginPixels);
+}
+
+// The plain path has no fast smoothing kernel: the pass is always the one that is right for
+// any content.
+int NeverSmall(const std::uint32_t* /*frameBuffer*/, int /*first*/, int /*last*/) { return 0; }
+int SmoothStripPlain(std::uint32_t* frameBuffer, int r) {
+  SmoothStripExact(frameBuffer, r);
+  return 0;
+}
+
+constexpr FfxKernels kPlainKernels{OverlayPlain, LayBandRowPlain, NeverSmall, SmoothStripPlain};
+
+const FfxKernels* KernelsOf(int path) {
   switch (path) {
 #if FFX_RENDER_SSE2
     case FFX_PATH_SSE2:
@@ -255,7 +262,7 @@ const FfxVectorKernels* KernelsOf(int path) {
       return &FFX_KERNELS_AVX2;
 #endif
     default:
-      return nullptr;
+      return &kPlainKernels;
   }
 }
 
@@ -284,7 +291,7 @@ void ChoosePathOnce() {
 void FFX_Render(std::uint32_t* frameBuffer) {
   const std::int32_t c = frameCounter;
   ChoosePathOnce();
-  if (kernels != nullptr) LearnBackground();
+  if (renderPath != FFX_PATH_PLAIN) LearnBackground();
   LayBackgroundAbove(frameBuffer);
   DrawWave(frameBuffer, c);
   SmoothingPass pass(frameBuffer);
@@ -303,11 +310,11 @@ void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer) {
   ChoosePathOnce();
   switch (layer) {
     case FFX_LAYER_BACKGROUND:
-      if (kernels != nullptr) LearnBackground();
+      if (renderPath != FFX_PATH_PLAIN) LearnBackground();
       LayBackgroundAbove(frameBuffer);
       return;
     case FFX_LAYER_BANDS:
-      if (kernels != nullptr) LearnBackground();
+      if (renderPath != FFX_PATH_PLAIN) LearnBackground();
       for (int k = 0; k < kBandRowsTotal; ++k) LayBandRow(frameBuffer, c, k);
       return;
     case FFX_LAYER_WAVE:

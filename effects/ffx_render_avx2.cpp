@@ -16,4 +16,4 @@ struct Avx2 {
 
 }  // namespace
 
-const FfxVectorKernels FFX_KERNELS_AVX2 = VectorKernels<Avx2>();
+const FfxKernels FFX_KERNELS_AVX2 = VectorKernels<Avx2>();

@@ -231,8 +231,8 @@ int SmoothStrip(std::uint32_t* frameBuffer, int r) {
 
 // The table of one path, for its vector V.
 template <class V>
-constexpr FfxVectorKernels VectorKernels() {
-  return FfxVectorKernels{Overlay<V>, LayBandRow<V>, SmoothingRowsSmall, SmoothStrip};
+constexpr FfxKernels VectorKernels() {
+  return FfxKernels{Overlay<V>, LayBandRow<V>, SmoothingRowsSmall, SmoothStrip};
 }
 
 }  // namespace

@@ -18,4 +18,4 @@ struct Sse2 {
 
 }  // namespace
 
-const FfxVectorKernels FFX_KERNELS_SSE2 = VectorKernels<Sse2>();
+const FfxKernels FFX_KERNELS_SSE2 = VectorKernels<Sse2>();
