@@ -62,9 +62,12 @@ bool LockBackBuffer(DDSURFACEDESC2& description) {
   return result == DD_OK;
 }
 
-// Copies one row of the frame into the back buffer. A copy of a size known when building is
-// turned by the compiler into a string instruction, which some processors run at a fraction
-// of their speed for such short rows; 64 bytes a step in vector registers are fast on all.
+// Copies one row of the frame into the back buffer, or the whole frame where its rows have no
+// gap. A copy of a size known when building is turned by the compiler into a string
+// instruction, which some processors run at a fraction of their speed for such short rows,
+// and the C library's copy of a whole frame can be one as well, as slow on some processors
+// where source and destination lie a few bytes apart modulo 4096; 64 bytes a step in vector
+// registers are fast on all.
 void CopyRow(unsigned char* destination, const unsigned char* source, std::size_t bytes) {
 #if DDRAW_COPY_SSE2
   const auto load = [source](std::size_t i) {
@@ -201,7 +204,7 @@ void DDRAW_CopyFrame() {
   }
   if (pitch == static_cast<std::int32_t>(rowBytes)) {
     // Rows without a gap between them: the whole frame is one block.
-    std::memcpy(destination, source, rowBytes * SCREEN_HEIGHT);
+    CopyRow(destination, source, rowBytes * SCREEN_HEIGHT);
   } else {
     for (std::int32_t y = 0; y < SCREEN_HEIGHT; ++y) {
       CopyRow(destination + static_cast<std::ptrdiff_t>(y) * pitch,

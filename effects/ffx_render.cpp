@@ -12,24 +12,23 @@
 // - the rows of the wave are kept from frame to frame: each frame needs one new sine;
 // - the smoothing pass runs in strips of four rows, each row a block of four pixels behind the
 //   row above, so that the row above hands down its results in registers and the four chains
-//   of left neighbours overlap (SmoothFourRowsSse2). That needs pixels below 2^24, so each
+//   of left neighbours overlap (ffx_render_kernels.h). That needs pixels below 2^24, so each
 //   strip looks at the rows that the next one will read, beside its arithmetic, and any other
 //   content takes the plain pass;
 // - the bands are laid between the strips of the pass, beside its arithmetic.
-// The vector paths are chosen at run time and give the same frames as the plain one.
+// The vector paths, whose kernels are built in files of their own, are chosen at run time and
+// give the same frames as the plain one.
 #include <cmath>
 #include <cstdint>
 
 #include "effects/ffx.h"
 #include "effects/ffx_render_paths.h"
+#include "effects/ffx_render_vector.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define FFX_RENDER_SSE2 1
-#else
+// The vector paths of this build, as the build names them.
+#ifndef FFX_RENDER_SSE2
 #define FFX_RENDER_SSE2 0
 #endif
-
 #ifndef FFX_RENDER_AVX2
 #define FFX_RENDER_AVX2 0
 #endif
@@ -63,15 +62,11 @@ constexpr int kSmoothTop = FFX_SMOOTH_TOP;
 constexpr int kSmoothBottom = FFX_SMOOTH_TOP + FFX_SMOOTH_HEIGHT;  // first row below
 constexpr int kSmoothLeft = FFX_SMOOTH_LEFT;
 constexpr int kSmoothRight = FFX_SMOOTH_LEFT + FFX_SMOOTH_WIDTH;  // first column to the right
-// The fast smoothing kernels need pixels below 2^24, so that no sum of theirs can overflow.
-// (This and the pass's read width and block count are used by the vector paths only, which a
-// build without them lacks.)
-[[maybe_unused]] constexpr std::uint32_t kHighByte = 0xFF000000u;
-
 constexpr std::int64_t kCounterRange = std::int64_t{1} << 32;
 
-std::int32_t frameCounter = 0;  // frames composed so far; after 2^31 - 1 comes -2^31
-int renderPath = -1;            // FFX_PATH_* of the next frame; -1 until the first frame
+std::int32_t frameCounter = 0;        // frames composed so far; after 2^31 - 1 comes -2^31
+int renderPath = -1;                  // FFX_PATH_* of the next frame; -1 until the first frame
+const FfxKernels* kernels = nullptr;  // those of renderPath; null until the first frame
 
 // The wave's rows, kept from frame to frame: slot (waveHead + i) mod 120 holds the row of
 // angle waveFirstAngle + i.
@@ -154,112 +149,9 @@ void LearnBackground() {
   groupsOf = background;
 }
 
-// The background over pixels first to first + count - 1: a pixel keeps its value where the
-// background is 0.
-void OverlayPlain(std::uint32_t* frameBuffer, int first, int count) {
-  for (int k = first; k < first + count; ++k) {
-    if (background[k] != 0) frameBuffer[k] = background[k];
-  }
-}
-
-#if FFX_RENDER_SSE2
-inline __m128i Load(const std::uint32_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void Store(std::uint32_t* p, __m128i v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-inline void StoreAligned(std::uint32_t* p, __m128i v) {
-  _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-// Pixels first to first + count - 1 of the background, each looked at: the frame buffer is
-// read as well as written.
-void BlendSse2(std::uint32_t* frameBuffer, int first, int count) {
-  const __m128i zero = _mm_setzero_si128();
-  int k = first;
-  for (; k + 4 <= first + count; k += 4) {
-    const __m128i s = Load(background + k);
-    const __m128i seeThrough = _mm_cmpeq_epi32(s, zero);
-    Store(frameBuffer + k, _mm_or_si128(s, _mm_and_si128(seeThrough, Load(frameBuffer + k))));
-  }
-  OverlayPlain(frameBuffer, k, first + count - k);
-}
-
-// The same, by whole groups where it can: an opaque group is copied and a see-through one
-// left alone, neither looking at its pixels; only a mixed group is blended.
-void OverlaySse2(std::uint32_t* frameBuffer, int first, int count) {
-  const int end = first + count;
-  int k = (first + kGroupPixels - 1) / kGroupPixels * kGroupPixels;
-  if (k + kGroupPixels > end) {
-    BlendSse2(frameBuffer, first, count);
-    return;
-  }
-  BlendSse2(frameBuffer, first, k - first);
-  for (; k + kGroupPixels <= end; k += kGroupPixels) {
-    switch (backgroundGroups[k / kGroupPixels]) {
-      case FFX_GROUP_OPAQUE: {
-        const __m128i s0 = Load(background + k), s1 = Load(background + k + 4);
-        const __m128i s2 = Load(background + k + 8), s3 = Load(background + k + 12);
-        Store(frameBuffer + k, s0);
-        Store(frameBuffer + k + 4, s1);
-        Store(frameBuffer + k + 8, s2);
-        Store(frameBuffer + k + 12, s3);
-        break;
-      }
-      case FFX_GROUP_MIXED:
-        BlendSse2(frameBuffer, k, kGroupPixels);
-        break;
-      default:
-        break;
-    }
-  }
-  BlendSse2(frameBuffer, k, end - k);
-}
-
-// Band row at `band`: the picture row over its 300 pixels, then the background over the 20
-// pixels after it (`margin`, with the background pixels at `marginBackground`). The band's
-// stores are aligned to 16 bytes; the unaligned ones at its two ends overlap them.
-void LayBandRowSse2(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
-                    const std::uint32_t* marginBackground) {
-  const __m128i zero = _mm_setzero_si128();
-  Store(band, Load(picture));
-  int k = static_cast<int>((16 - (reinterpret_cast<std::uintptr_t>(band) & 15)) & 15) / 4;
-  for (; k + kGroupPixels <= kBandWidth; k += kGroupPixels) {
-    const __m128i s0 = Load(picture + k), s1 = Load(picture + k + 4);
-    const __m128i s2 = Load(picture + k + 8), s3 = Load(picture + k + 12);
-    StoreAligned(band + k, s0);
-    StoreAligned(band + k + 4, s1);
-    StoreAligned(band + k + 8, s2);
-    StoreAligned(band + k + 12, s3);
-  }
-  for (; k + 4 <= kBandWidth; k += 4) StoreAligned(band + k, Load(picture + k));
-  Store(band + kBandWidth - 4, Load(picture + kBandWidth - 4));
-  static_assert(kMarginPixels % 4 == 0);
-  for (k = 0; k < kMarginPixels; k += 4) {
-    const __m128i s = Load(marginBackground + k);
-    const __m128i seeThrough = _mm_cmpeq_epi32(s, zero);
-    Store(margin + k, _mm_or_si128(s, _mm_and_si128(seeThrough, Load(margin + k))));
-  }
-}
-#endif
-
 // The background over pixels first to first + count - 1.
 void Overlay(std::uint32_t* frameBuffer, int first, int count) {
-  switch (renderPath) {
-#if FFX_RENDER_AVX2
-    case FFX_PATH_AVX2:
-      FFX_OverlayAvx2(frameBuffer, background, backgroundGroups, first, count);
-      return;
-#endif
-#if FFX_RENDER_SSE2
-    case FFX_PATH_SSE2:
-      OverlaySse2(frameBuffer, first, count);
-      return;
-#endif
-    default:
-      OverlayPlain(frameBuffer, first, count);
-  }
+  kernels->overlay(frameBuffer, background, backgroundGroups, first, count);
 }
 
 // The background above the bands, and the left margin of the first band row.
@@ -280,21 +172,7 @@ void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
   const int start = (kBandTop + k) * kWidth + kBandLeft;
   const int margin = start + kBandWidth;
   const std::uint32_t* picture = BandPictureRow(c, k);
-  switch (renderPath) {
-#if FFX_RENDER_AVX2
-    case FFX_PATH_AVX2:
-      FFX_LayBandRowAvx2(frameBuffer + start, picture, frameBuffer + margin, background + margin);
-      break;
-#endif
-#if FFX_RENDER_SSE2
-    case FFX_PATH_SSE2:
-      LayBandRowSse2(frameBuffer + start, picture, frameBuffer + margin, background + margin);
-      break;
-#endif
-    default:
-      for (int x = 0; x < kBandWidth; ++x) frameBuffer[start + x] = picture[x];
-      OverlayPlain(frameBuffer, margin, kMarginPixels);
-  }
+  kernels->layBandRow(frameBuffer + start, picture, frameBuffer + margin, background + margin);
   if (k == kBandRowsTotal - 1) {
     Overlay(frameBuffer, margin + kMarginPixels, kFramePixels - margin - kMarginPixels);
   }
@@ -304,39 +182,10 @@ void LayBandRow(std::uint32_t* frameBuffer, std::int32_t c, int k) {
 
 // The pixels that the pass reads: rows 9-90, columns 179-300.
 constexpr int kReadTop = kSmoothTop - 1;
-constexpr int kReadLeft = kSmoothLeft - 1;
-[[maybe_unused]] constexpr int kReadWidth = kSmoothRight - kReadLeft + 1;
 // The pass goes down in strips of four rows, along each row in blocks of four pixels.
-constexpr int kStripRows = 4;
+constexpr int kStripRows = FFX_STRIP_ROWS;
 constexpr int kStrips = FFX_SMOOTH_HEIGHT / kStripRows;
-[[maybe_unused]] constexpr int kBlocks = FFX_SMOOTH_WIDTH / 4;
 static_assert(FFX_SMOOTH_HEIGHT % kStripRows == 0 && FFX_SMOOTH_WIDTH % 4 == 0);
-
-#if FFX_RENDER_SSE2
-bool SmoothingRowsSmallSse2(const std::uint32_t* frameBuffer, int first, int last) {
-  __m128i bits = _mm_setzero_si128();
-  for (int r = first; r <= last; ++r) {
-    const std::uint32_t* row = frameBuffer + r * kWidth + kReadLeft;
-    for (int x = 0; x + 4 <= kReadWidth; x += 4) bits = _mm_or_si128(bits, Load(row + x));
-    bits = _mm_or_si128(bits, Load(row + kReadWidth - 4));
-  }
-  const __m128i high = _mm_and_si128(bits, _mm_set1_epi32(static_cast<int>(kHighByte)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) == 0xFFFF;
-}
-#endif
-
-// True when the path has the fast smoothing kernel and every pixel that the pass reads in
-// rows first to last (columns 179-300) is below 2^24, as the kernel needs. The plain path
-// always takes the pass that is right for any content.
-bool SmoothingRowsSmall(const std::uint32_t* frameBuffer, int first, int last) {
-#if FFX_RENDER_SSE2
-  if (renderPath != FFX_PATH_PLAIN) return SmoothingRowsSmallSse2(frameBuffer, first, last);
-#endif
-  static_cast<void>(frameBuffer);
-  static_cast<void>(first);
-  static_cast<void>(last);
-  return false;
-}
 
 // Row r of the pass: the pixel at (r, x) becomes (up + left + right + down) >> 2, left and up
 // already smoothed: a 32-bit sum that wraps, shifted as a signed value. Right for any frame
@@ -352,80 +201,9 @@ void SmoothRowExact(std::uint32_t* frameBuffer, int r) {
   }
 }
 
-#if FFX_RENDER_SSE2
-// One block of four pixels of the pass, at p, for pixels below 2^24 (no sum overflows, every
-// value stays below 2^24). `up` is the smoothed block above; lane 3 of `left` is the smoothed
-// pixel to the left. Returns the block as stored.
-//
-// Along a row, out[x] = (A[x] + out[x - 1]) >> 2 with A = up + right + down. Since a quotient
-// of a quotient by four is the quotient by sixteen of the combined sum, with o the pixel to
-// the left,
-//   out[x0 + j] = (A[x0] + o + 4 A[x0+1] + ... + 4^j A[x0+j]) >> (2j + 2).
-// Scaled by 4^(3-j), every lane shares the shift by eight:
-//   out[x0 + j] = U[j] >> 8,  U[j] = 4^(3-j) (A[x0] + o) + 4^(4-j) A[x0+1] + ... + 64 A[x0+j],
-// which two shift-and-add steps give from A with o added to its first lane. Below 2^24 every
-// U[j] stays below 256 * 2^24: 32 unsigned bits hold it.
-inline __m128i SmoothBlockSse2(std::uint32_t* p, __m128i up, __m128i left) {
-  __m128i a = _mm_add_epi32(_mm_add_epi32(up, Load(p + 1)), Load(p + kWidth));
-  a = _mm_add_epi32(a, _mm_srli_si128(left, 12));
-  const __m128i v = _mm_add_epi32(_mm_slli_epi32(a, 2), _mm_slli_si128(a, 4));
-  const __m128i u = _mm_add_epi32(_mm_slli_epi32(v, 4), _mm_slli_si128(v, 8));
-  const __m128i out = _mm_srli_epi32(u, 8);
-  Store(p, out);
-  return out;
+void SmoothStripExact(std::uint32_t* frameBuffer, int r) {
+  for (int i = 0; i < kStripRows; ++i) SmoothRowExact(frameBuffer, r + i);
 }
-
-// Rows r to r + 3 of the pass, for pixels below 2^24 in every row that they read (r - 1 to
-// r + 4). Each row runs one block behind the row above: at step t row i smooths its block
-// t - i, whose upper neighbours the row above finished in the step before. The four chains of
-// left neighbours are independent of each other, so they overlap instead of waiting in turn.
-//
-// Beside the arithmetic, the steps look at what the next strip will read first: rows r + 5 to
-// r + 8, columns 179-300. Returns true when all of those are below 2^24.
-bool SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
-  std::uint32_t* first = frameBuffer + r * kWidth + kSmoothLeft;
-  __m128i last[kStripRows];  // the latest block of each row; first the pixel left of the row
-  for (int i = 0; i < kStripRows; ++i) {
-    last[i] = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(first[i * kWidth - 1])), 12);
-  }
-  // Row i's block t - i; the rows go from the bottom up, so last[i - 1] is still the block the
-  // row above smoothed in the step before.
-  const auto step = [&](int i, int t) {
-    std::uint32_t* p = first + i * kWidth + 4 * (t - i);
-    const __m128i up = i == 0 ? Load(p - kWidth) : last[i - 1];
-    last[i] = SmoothBlockSse2(p, up, last[i]);
-  };
-  // Four pixels of each of the next strip's rows, at column 179 + 4 c; the last look is at
-  // columns 297-300.
-  const std::uint32_t* ahead = frameBuffer + (r + kStripRows + 1) * kWidth + kReadLeft;
-  __m128i seen = _mm_setzero_si128();
-  const auto look = [&](int c) {
-    const int x = 4 * c < kReadWidth - 4 ? 4 * c : kReadWidth - 4;
-    seen = _mm_or_si128(seen, _mm_or_si128(_mm_or_si128(Load(ahead + x), Load(ahead + kWidth + x)),
-                                           _mm_or_si128(Load(ahead + 2 * kWidth + x),
-                                                        Load(ahead + 3 * kWidth + x))));
-  };
-  constexpr int kLooks = (kReadWidth + 3) / 4;
-  static_assert(kLooks <= kBlocks + kStripRows - 1);
-  for (int t = 0; t < kStripRows - 1; ++t) {
-    for (int i = t; i >= 0; --i) step(i, t);
-    look(t);
-  }
-  for (int t = kStripRows - 1; t < kBlocks; ++t) {
-    step(3, t);
-    step(2, t);
-    step(1, t);
-    step(0, t);
-    look(t);
-  }
-  for (int t = kBlocks; t < kBlocks + kStripRows - 1; ++t) {
-    for (int i = kStripRows - 1; i > t - kBlocks; --i) step(i, t);
-    if (t < kLooks) look(t);
-  }
-  const __m128i high = _mm_and_si128(seen, _mm_set1_epi32(static_cast<int>(kHighByte)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(high, _mm_setzero_si128())) == 0xFFFF;
-}
-#endif
 
 // The pass, one strip of four rows at a time. The vector paths take the fast kernel as long
 // as every row that the pass reads is below 2^24: the rows that the first strip reads are
@@ -436,29 +214,73 @@ bool SmoothFourRowsSse2(std::uint32_t* frameBuffer, int r) {
 struct SmoothingPass {
   bool fast;  // the next strip takes the fast kernel
   explicit SmoothingPass(const std::uint32_t* frameBuffer)
-      : fast(SmoothingRowsSmall(frameBuffer, kReadTop, kSmoothTop + kStripRows)) {}
+      : fast(kernels->smoothingRowsSmall(frameBuffer, kReadTop, kSmoothTop + kStripRows) != 0) {}
   void Strip(std::uint32_t* frameBuffer, int r) {
-#if FFX_RENDER_SSE2
     if (fast) {
-#if FFX_RENDER_AVX2
-      if (renderPath == FFX_PATH_AVX2) {
-        fast = FFX_SmoothFourRowsAvx2(frameBuffer, r) != 0;
-        return;
-      }
-#endif
-      fast = SmoothFourRowsSse2(frameBuffer, r);
-      return;
+      fast = kernels->smoothStrip(frameBuffer, r) != 0;
+    } else {
+      SmoothStripExact(frameBuffer, r);
     }
-#endif
-    for (int i = 0; i < kStripRows; ++i) SmoothRowExact(frameBuffer, r + i);
   }
 };
 
-int BestRenderPath() {
-#if FFX_RENDER_AVX2
-  if (FFX_HasRenderPath(FFX_PATH_AVX2)) return FFX_PATH_AVX2;
+// ---- The plain path's kernels ----------------------------------------------------------
+
+// The picture over pixels first to first + count - 1: a pixel keeps its value where the
+// picture is 0. Every pixel is looked at, so the kinds of the groups are not needed.
+void OverlayPlain(std::uint32_t* frameBuffer, const std::uint32_t* picture,
+                  const std::uint8_t* /*groups*/, int first, int count) {
+  for (int k = first; k < first + count; ++k) {
+    if (picture[k] != 0) frameBuffer[k] = picture[k];
+  }
+}
+
+void LayBandRowPlain(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
+                     const std::uint32_t* marginBackground) {
+  for (int x = 0; x < kBandWidth; ++x) band[x] = picture[x];
+  OverlayPlain(margin, marginBackground, nullptr, 0, kMarginPixels);
+}
+
+// The plain path has no fast smoothing kernel: the pass is always the one that is right for
+// any content.
+int NeverSmall(const std::uint32_t* /*frameBuffer*/, int /*first*/, int /*last*/) { return 0; }
+int SmoothStripPlain(std::uint32_t* frameBuffer, int r) {
+  SmoothStripExact(frameBuffer, r);
+  return 0;
+}
+
+constexpr FfxKernels kPlainKernels{OverlayPlain, LayBandRowPlain, NeverSmall, SmoothStripPlain};
+
+const FfxKernels* KernelsOf(int path) {
+  switch (path) {
+#if FFX_RENDER_SSE2
+    case FFX_PATH_SSE2:
+      return &FFX_KERNELS_SSE2;
 #endif
-  return FFX_RENDER_SSE2 ? FFX_PATH_SSE2 : FFX_PATH_PLAIN;
+#if FFX_RENDER_AVX2
+    case FFX_PATH_AVX2:
+      return &FFX_KERNELS_AVX2;
+#endif
+    default:
+      return &kPlainKernels;
+  }
+}
+
+void UsePath(int path) {
+  renderPath = path;
+  kernels = KernelsOf(path);
+}
+
+// The widest path that this build and this processor can run, from the first frame on.
+void ChoosePathOnce() {
+  if (renderPath >= 0) return;
+  for (int path = FFX_PATH_COUNT - 1; path > FFX_PATH_PLAIN; --path) {
+    if (FFX_HasRenderPath(path)) {
+      UsePath(path);
+      return;
+    }
+  }
+  UsePath(FFX_PATH_PLAIN);
 }
 
 }  // namespace
@@ -468,7 +290,7 @@ int BestRenderPath() {
 // their copying runs beside the pass's arithmetic.
 void FFX_Render(std::uint32_t* frameBuffer) {
   const std::int32_t c = frameCounter;
-  if (renderPath < 0) renderPath = BestRenderPath();
+  ChoosePathOnce();
   if (renderPath != FFX_PATH_PLAIN) LearnBackground();
   LayBackgroundAbove(frameBuffer);
   DrawWave(frameBuffer, c);
@@ -485,7 +307,7 @@ void FFX_Render(std::uint32_t* frameBuffer) {
 
 void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer) {
   const std::int32_t c = frameCounter;
-  if (renderPath < 0) renderPath = BestRenderPath();
+  ChoosePathOnce();
   switch (layer) {
     case FFX_LAYER_BACKGROUND:
       if (renderPath != FFX_PATH_PLAIN) LearnBackground();
@@ -533,11 +355,11 @@ int FFX_HasRenderPath(int path) {
 
 int FFX_SetRenderPath(int path) {
   if (!FFX_HasRenderPath(path)) return 0;
-  renderPath = path;
+  UsePath(path);
   return 1;
 }
 
 int FFX_GetRenderPath() {
-  if (renderPath < 0) renderPath = BestRenderPath();
+  ChoosePathOnce();
   return renderPath;
 }

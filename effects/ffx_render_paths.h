@@ -42,17 +42,3 @@ inline constexpr int FFX_LAYER_WAVE = 2;
 inline constexpr int FFX_LAYER_SMOOTHING = 3;  // with its looks at the rows that it reads
 inline constexpr int FFX_LAYER_COUNT = 4;
 void FFX_RenderLayer(std::uint32_t* frameBuffer, int layer);
-
-// The AVX2 kernels, built only where the compiler can target them (ffx_render_avx2.cpp).
-//
-// Lays the background picture over pixels first to first + count - 1 of the frame buffer:
-// every nonzero pixel replaces the frame buffer's; groups holds the kind of each group of it.
-void FFX_OverlayAvx2(std::uint32_t* frameBuffer, const std::uint32_t* picture,
-                     const std::uint8_t* groups, int first, int count);
-// Lays one band row: the 300 pixels of picture at band, then the background over the 20 pixels
-// at margin, whose background pixels are at marginBackground.
-void FFX_LayBandRowAvx2(std::uint32_t* band, const std::uint32_t* picture, std::uint32_t* margin,
-                        const std::uint32_t* marginBackground);
-// Smooths rows r to r + 3, whose pass reads only pixels below 2^24; returns 1 when the rows
-// that the next strip will read first (r + 5 to r + 8, columns 179-300) are below 2^24 too.
-int FFX_SmoothFourRowsAvx2(std::uint32_t* frameBuffer, int r);

@@ -3,18 +3,13 @@
 // decoding starts.
 #include "image/pcx.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #endif
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+
+#include "image/pcx_open.h"
 
 namespace {
 
@@ -358,60 +353,6 @@ PcxStatus ParseHeader(const unsigned char* header, PcxInfo* info) {
   return PCX_OK;
 }
 
-// Opens fileName for reading as a stream when it names a regular file. Anything else (a
-// directory, a FIFO, a device) is refused without waiting on it: a plain open of a FIFO
-// blocks until a writer comes. errno is left as the failing call set it.
-std::FILE* OpenPicture(const char* fileName, PcxStatus* why) {
-#if defined(_WIN32)
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (!file) {
-    *why = PCX_CANNOT_OPEN;
-    return nullptr;
-  }
-  struct _stat64 kind;
-  const bool known = _fstat64(_fileno(file), &kind) == 0;
-  const int reason = errno;
-  if (!known || (kind.st_mode & _S_IFMT) != _S_IFREG) {
-    std::fclose(file);
-    errno = reason;
-    *why = known ? PCX_NOT_REGULAR_FILE : PCX_CANNOT_OPEN;
-    return nullptr;
-  }
-  return file;
-#else
-  // Without O_NONBLOCK the open itself would wait for a FIFO's writer.
-  const int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *why = PCX_CANNOT_OPEN;
-    return nullptr;
-  }
-  struct stat kind;
-  if (fstat(fd, &kind) != 0) {
-    const int reason = errno;
-    close(fd);
-    errno = reason;
-    *why = PCX_CANNOT_OPEN;
-    return nullptr;
-  }
-  if (!S_ISREG(kind.st_mode)) {
-    close(fd);
-    *why = PCX_NOT_REGULAR_FILE;
-    return nullptr;
-  }
-  // Reads of a regular file never wait; the stream gets the blocking mode of a plain open.
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  std::FILE* file = fdopen(fd, "rb");
-  if (!file) {
-    const int reason = errno;
-    close(fd);
-    errno = reason;
-    *why = PCX_CANNOT_OPEN;
-  }
-  return file;
-#endif
-}
-
 int Report(PcxStatus* status, PcxStatus why) {
   if (status) *status = why;
   return why == PCX_OK ? 1 : 0;
@@ -434,7 +375,7 @@ int PCX_ReadInfo(const char* fileName, PcxInfo* info, PcxStatus* status) {
   *out = PcxInfo{};
   if (!fileName) return Report(status, PCX_BAD_ARGUMENT);
   PcxStatus why = PCX_OK;
-  std::FILE* file = OpenPicture(fileName, &why);
+  std::FILE* file = PCX_OpenPicture(fileName, &why);
   if (!file) return Report(status, why);
   unsigned char header[PCX_HEADER_BYTES];
   const std::size_t got = std::fread(header, 1, sizeof header, file);
@@ -485,7 +426,7 @@ int PCX_Load(const char* fileName, void* destination, std::size_t roomBytes, uns
   if (info) *info = PcxInfo{};
   if (!fileName) return Report(status, PCX_BAD_ARGUMENT);
   PcxStatus why = PCX_OK;
-  std::FILE* file = OpenPicture(fileName, &why);
+  std::FILE* file = PCX_OpenPicture(fileName, &why);
   if (!file) return Report(status, why);
   const int result = PCX_LoadStream(file, destination, roomBytes, palette, info, status);
   std::fclose(file);

@@ -152,7 +152,9 @@ void WebBackend::Redraw(bool presented) {
 void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int pitch) {
   if (!windowOpen_ || !MakePicture(width, height)) return;
 
-  // 0x00RRGGBB in memory is B, G, R, 0; the canvas takes R, G, B, A.
+  // 0x00RRGGBB in memory is B, G, R, 0; the canvas takes R, G, B, A. The loop holds nothing
+  // but the arithmetic, so that the build for WebAssembly's vectors runs it four pixels an
+  // instruction.
   std::uint32_t* out = picture_.get();
   for (int row = 0; row < height; ++row) {
     const auto* in =

@@ -79,6 +79,11 @@ class Browser:
     def log(self):
         return "\n".join(self._log[-40:])
 
+    @property
+    def pid(self):
+        """The browser's own process, above every other process of it."""
+        return self._process.pid
+
     def __enter__(self):
         return self
 
@@ -183,6 +188,11 @@ class Page:
         self.browser.take_events("Page.loadEventFired", self.session)
         self.call("Page.navigate", {"url": "file://" + os.path.abspath(path)})
         self.browser.wait_event("Page.loadEventFired", self.session)
+
+    def run_before_load(self, source):
+        """Runs the script `source` in every document the tab loads from now on, before any
+        script of the document's own."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
 
     def evaluate(self, expression, seconds=CALL_SECONDS):
         """The value of a JavaScript expression (awaited when it is a promise)."""

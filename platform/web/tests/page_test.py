@@ -139,18 +139,25 @@ class PageTest(unittest.TestCase):
                             mask).save(os.path.join(self.work, f"{what}-diff.png"))
             self.fail(f"{what}: the page's frame differs within {box}")
 
-    # ---- Tests ----
-
-    def test_frame_as_recorded_at_scale_3(self):
+    def shown_and_recorded(self):
+        """After the warm-up, the frame the inactive page shows, its flip, and the folder of
+        the capture tool's frames up to that flip."""
         self.run_frames(WARM_UP_FRAMES)
         self.blur()
         flip = self.wait_until_stopped()
         frame = self.frame_of(self.shot("frame.png"))
+        return frame, flip, self.record(flip, every=1)
+
+    # ---- Tests ----
+
+    def test_frame_as_recorded_at_scale_3(self):
+        # A browser with WebAssembly's vector instructions runs the program built for them.
+        self.assertEqual(self.page.evaluate("window.ffxdemo.program"), "vector")
+        frame, flip, frames = self.shown_and_recorded()
 
         # Static parts: wherever every recorded frame up to this one shows the background
         # as it is (and it is not see-through there), the page shows the picture file's
         # pixels.
-        frames = self.record(flip, every=1)
         background_png = os.path.join(self.work, "fondo.png")
         subprocess.run([options.pcxtool, "to-png", os.path.join(options.pictures, "fondo.pcx"),
                         background_png], check=True, stdout=subprocess.DEVNULL)
@@ -168,6 +175,15 @@ class PageTest(unittest.TestCase):
                          Image.composite(background, black, static), "static")
 
         # Bands and haze: the whole frame as the headless back end showed the same flip.
+        self.assert_same(frame, self.recorded(frames, flip), f"flip-{flip}")
+
+    def test_plain_program_where_wasm_lacks_vectors(self):
+        # A browser that refuses the page's probe module has no vector instructions: the page
+        # runs the program built without them, which shows the same frames.
+        self.page.run_before_load("WebAssembly.validate = () => false;")
+        self.page.load(self.page_file)
+        self.assertEqual(self.page.evaluate("window.ffxdemo.program"), "plain")
+        frame, flip, frames = self.shown_and_recorded()
         self.assert_same(frame, self.recorded(frames, flip), f"flip-{flip}")
 
     def test_redraws_at_new_size_while_inactive(self):
