@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/chain_rules.h"
 #include "platform/headless/controls.h"
 #include "platform/platform.h"
 
@@ -34,12 +35,7 @@ struct Display {
     DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&directDraw), IID_IDirectDraw7, nullptr);
     directDraw->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
     directDraw->SetDisplayMode(kWidth, kHeight, 32, 0, 0);
-    DDSURFACEDESC2 description;
-    std::memset(&description, 0, sizeof description);
-    description.dwSize = sizeof description;
-    description.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    description.dwBackBufferCount = 1;
-    description.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    DDSURFACEDESC2 description = plat::emulated::FlipChainRequest();
     directDraw->CreateSurface(&description, &primary, nullptr);
     DDSCAPS2 caps = {};
     caps.dwCaps = DDSCAPS_BACKBUFFER;

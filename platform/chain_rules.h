@@ -41,6 +41,17 @@ HRESULT QueryOne(Interface* self, REFIID offered, REFIID iid, void** object) {
   return DD_OK;
 }
 
+// The request for the flip chain both layers give: the primary surface with one back buffer.
+inline DDSURFACEDESC2 FlipChainRequest() {
+  DDSURFACEDESC2 description;
+  std::memset(&description, 0, sizeof description);
+  description.dwSize = sizeof description;
+  description.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  description.dwBackBufferCount = 1;
+  description.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  return description;
+}
+
 // CreateSurface's checks before anything is made: the arguments, the cooperative level, and
 // what is asked for. Only the primary surface is offered, at the mode's size, with one back
 // buffer; where `primaryAloneOffered`, also without one. On DD_OK, *flip tells which.

@@ -142,12 +142,7 @@ HRESULT ScreenDesktopMode(DesktopMode& mode) {
 }
 
 HRESULT ScreenCreateChain() {
-  DDSURFACEDESC2 description;
-  std::memset(&description, 0, sizeof description);
-  description.dwSize = sizeof description;
-  description.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-  description.dwBackBufferCount = 1;
-  description.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  DDSURFACEDESC2 description = emulated::FlipChainRequest();
   HRESULT result = screen.ddraw->CreateSurface(&description, &screen.primary, nullptr);
   if (result != DD_OK) {
     screen.primary = nullptr;

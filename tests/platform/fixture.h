@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/chain_rules.h"
 #include "platform/headless/controls.h"
 #include "platform/platform.h"
 
@@ -73,15 +74,7 @@ struct Chain {
   LPDIRECTDRAWSURFACE7 back = nullptr;
 };
 
-inline DDSURFACEDESC2 ChainDescription() {
-  DDSURFACEDESC2 description;
-  std::memset(&description, 0, sizeof description);
-  description.dwSize = sizeof description;
-  description.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-  description.dwBackBufferCount = 1;
-  description.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-  return description;
-}
+inline DDSURFACEDESC2 ChainDescription() { return plat::emulated::FlipChainRequest(); }
 
 // The display set-up the program makes: object, exclusive level, mode, chain, back buffer.
 inline void MakeChain(HWND window, Chain& chain, DWORD width = 320, DWORD height = 240) {

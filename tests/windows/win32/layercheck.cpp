@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/chain_rules.h"
+
 namespace {
 
 constexpr int kWidth = 320;
@@ -65,15 +67,7 @@ void Run(const std::vector<Step>& steps) {
   for (const Step& step : steps) Expect(step.what, step.call(), step.want);
 }
 
-DDSURFACEDESC2 FlipChainDescription() {
-  DDSURFACEDESC2 description;
-  std::memset(&description, 0, sizeof description);
-  description.dwSize = sizeof description;
-  description.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-  description.dwBackBufferCount = 1;
-  description.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-  return description;
-}
+DDSURFACEDESC2 FlipChainDescription() { return plat::emulated::FlipChainRequest(); }
 
 DDSURFACEDESC2 LockDescription(DWORD size = sizeof(DDSURFACEDESC2)) {
   DDSURFACEDESC2 description;
