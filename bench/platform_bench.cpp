@@ -18,12 +18,14 @@ LRESULT CALLBACK BenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The program's window and flip chain, made once for every benchmark of this file.
+// The program's window and flip chain, made afresh for each run of a benchmark: other
+// benchmarks of the same program reset the layer between theirs.
 struct Display {
   LPDIRECTDRAWSURFACE7 primary = nullptr;
   LPDIRECTDRAWSURFACE7 back = nullptr;
 
   Display() {
+    headless::Reset();
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = BenchProc;
     windowClass.lpszClassName = "bench";
@@ -43,14 +45,9 @@ struct Display {
   }
 };
 
-Display& TheDisplay() {
-  static Display display;
-  return display;
-}
-
 // Lock, 240 row copies at the pitch, unlock, flip (which the headless controls record).
 void BM_LayerFrameCopyAndFlip(benchmark::State& state) {
-  Display& display = TheDisplay();
+  const Display display;
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(kWidth) * kHeight, 0x00336699u);
   for (auto _ : state) {
     DDSURFACEDESC2 description;
@@ -74,7 +71,7 @@ BENCHMARK(BM_LayerFrameCopyAndFlip);
 
 // The readout: device context, background mode, colour, "60.0 fps", release.
 void BM_LayerReadoutText(benchmark::State& state) {
-  Display& display = TheDisplay();
+  const Display display;
   for (auto _ : state) {
     HDC dc = nullptr;
     if (display.back->GetDC(&dc) != DD_OK) {
