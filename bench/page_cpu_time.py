@@ -22,7 +22,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "platform", "web", "tests"))
 from browser import Browser, BrowserError  # noqa: E402
 
 WARM_UP_FRAMES = 60
