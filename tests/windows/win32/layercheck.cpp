@@ -1,5 +1,6 @@
 // layercheck: drives the Windows layer's DirectDraw, linked in place of the system's as in
-// the program, through the calls the program makes, the ones the layer must refuse, and
+// the program, through the calls the program makes, the ones the layer must refuse (the
+// shared table of cases of both layers among them), and
 // what the surfaces must hold afterwards: the result of each call, the order in which the
 // checks meet (arguments, lost, busy), the real GDI drawing into a surface, the buffers a
 // flip exchanges, and flips in a row with their rate and cost. One line a step on standard
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/chain_rules.h"
+#include "tests/platform/ddraw_cases.h"
 
 namespace {
 
@@ -55,6 +57,13 @@ void Expect(const char* what, HRESULT got, HRESULT want) {
                   static_cast<unsigned long>(got), static_cast<unsigned long>(want));
   }
   Report(got == want, what, detail);
+}
+
+// One case of the shared table, named by the call it makes.
+void ExpectCase(const char* call, const char* what, HRESULT got, HRESULT want) {
+  char label[160];
+  std::snprintf(label, sizeof label, "%s: %s", call, what);
+  Expect(label, got, want);
 }
 
 struct Step {
@@ -154,26 +163,17 @@ bool MakeWindow(HINSTANCE instance) {
   return true;
 }
 
+// The shared table of cases first, then what only this layer's object can be asked.
 void CheckCreation() {
-  IUnknown* outer = reinterpret_cast<IUnknown*>(&g_check);
-  GUID otherDisplay = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
-  LPVOID object = nullptr;
-  Run({
-      {"DirectDrawCreateEx without a place for the object", DDERR_INVALIDPARAMS,
-       [] { return DirectDrawCreateEx(nullptr, nullptr, IID_IDirectDraw7, nullptr); }},
-      {"DirectDrawCreateEx for an interface other than IDirectDraw7", DDERR_INVALIDPARAMS,
-       [&] { return DirectDrawCreateEx(nullptr, &object, IID_IDirectDrawSurface7, nullptr); }},
-      {"DirectDrawCreateEx inside an outer object", CLASS_E_NOAGGREGATION,
-       [&] { return DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, outer); }},
-      {"DirectDrawCreateEx for a display other than the default one", DDERR_INVALIDDIRECTDRAWGUID,
-       [&] { return DirectDrawCreateEx(&otherDisplay, &object, IID_IDirectDraw7, nullptr); }},
-      {"DirectDrawCreateEx for the default display", DD_OK,
-       [] {
-         return DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&g_check.ddraw),
-                                   IID_IDirectDraw7, nullptr);
-       }},
-  });
-  Report(object == nullptr, "a refused DirectDrawCreateEx leaves the object null", "");
+  for (const ddcases::CreateCase& c : ddcases::kCreateCases) {
+    bool placeRight = false;
+    ExpectCase("DirectDrawCreateEx", c.what, ddcases::ObjectAnswer(c, placeRight), c.expected);
+    if (!placeRight) Report(false, c.what, "the object's place holds the wrong thing");
+  }
+  Expect("DirectDrawCreateEx for the default display",
+         DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&g_check.ddraw), IID_IDirectDraw7,
+                            nullptr),
+         DD_OK);
 
   void* asked = nullptr;
   Expect("QueryInterface of the DirectDraw object for IDirectDraw7",
@@ -186,33 +186,28 @@ void CheckCreation() {
 
 void CheckControlAndModes() {
   LPDIRECTDRAW7 dd = g_check.ddraw;
-  const DWORD wide = static_cast<DWORD>(g_check.desktopWidth) + 1;
-  const DWORD tall = static_cast<DWORD>(g_check.desktopHeight) + 1;
   Run({
-      {"SetDisplayMode before exclusive control", DDERR_NOEXCLUSIVEMODE,
+      {"SetDisplayMode before any cooperative level", DDERR_NOEXCLUSIVEMODE,
        [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0); }},
       {"CreateSurface before any cooperative level", DDERR_NOCOOPERATIVELEVELSET,
        [] { return CreateWith(FlipChainDescription()); }},
-      {"SetCooperativeLevel full-screen without exclusive", DDERR_INVALIDPARAMS,
-       [=] { return dd->SetCooperativeLevel(g_check.window, DDSCL_FULLSCREEN); }},
-      {"SetCooperativeLevel exclusive without a window", DDERR_INVALIDPARAMS,
-       [=] { return dd->SetCooperativeLevel(nullptr, kFlags); }},
+  });
+  for (const ddcases::LevelCase& c : ddcases::kLevelCases) {
+    ExpectCase("SetCooperativeLevel", c.what, ddcases::ObjectAnswer(dd, g_check.window, c),
+               c.expected);
+  }
+  for (const ddcases::ModeCase& c : ddcases::kModeCases) {
+    ExpectCase("SetDisplayMode", c.what, ddcases::ObjectAnswer(dd, g_check.window, c), c.expected);
+  }
+  const DWORD wide = static_cast<DWORD>(g_check.desktopWidth) + 1;
+  const DWORD tall = static_cast<DWORD>(g_check.desktopHeight) + 1;
+  Run({
       {"SetCooperativeLevel exclusive full-screen (0x51)", DD_OK,
        [=] { return dd->SetCooperativeLevel(g_check.window, kFlags); }},
       {"SetDisplayMode one column wider than the desktop", DDERR_INVALIDMODE,
        [=] { return dd->SetDisplayMode(wide, kHeight, kDepth, 0, 0); }},
       {"SetDisplayMode one row taller than the desktop", DDERR_INVALIDMODE,
        [=] { return dd->SetDisplayMode(kWidth, tall, kDepth, 0, 0); }},
-      {"SetDisplayMode at 16 bits", DDERR_INVALIDMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, 16, 0, 0); }},
-      {"SetDisplayMode at 24 bits", DDERR_INVALIDMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, 24, 0, 0); }},
-      {"SetDisplayMode at 8 bits", DDERR_INVALIDMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, 8, 0, 0); }},
-      {"SetDisplayMode at a refresh rate the display lacks", DDERR_INVALIDMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 7, 0); }},
-      {"SetDisplayMode of no width", DDERR_INVALIDPARAMS,
-       [=] { return dd->SetDisplayMode(0, kHeight, kDepth, 0, 0); }},
       {"SetDisplayMode at the desktop's own size", DD_OK,
        [=] {
          return dd->SetDisplayMode(static_cast<DWORD>(g_check.desktopWidth),
@@ -231,12 +226,14 @@ void CheckControlAndModes() {
          "the display keeps the desktop's own mode", detail);
   DDSURFACEDESC2 mode = LockDescription();
   const HRESULT result = dd->GetDisplayMode(&mode);
-  std::snprintf(detail, sizeof detail, "0x%08lx: %lu x %lu x %lu",
+  std::snprintf(detail, sizeof detail, "0x%08lx: %lu x %lu x %lu at %lu Hz",
                 static_cast<unsigned long>(result), static_cast<unsigned long>(mode.dwWidth),
                 static_cast<unsigned long>(mode.dwHeight),
-                static_cast<unsigned long>(mode.ddpfPixelFormat.dwRGBBitCount));
+                static_cast<unsigned long>(mode.ddpfPixelFormat.dwRGBBitCount),
+                static_cast<unsigned long>(mode.dwRefreshRate));
   Report(result == DD_OK && mode.dwWidth == kWidth && mode.dwHeight == kHeight &&
-             mode.ddpfPixelFormat.dwRGBBitCount == kDepth,
+             mode.ddpfPixelFormat.dwRGBBitCount == kDepth &&
+             mode.dwRefreshRate == plat::emulated::kModeRefreshHz,
          "GetDisplayMode gives the emulated mode", detail);
 }
 
