@@ -5,6 +5,9 @@
   screencheck.py pattern SHOT.ppm              ddprobe's test pattern, 1:1 on 320x240
   screencheck.py readout SHOT.ppm PICTURES_DIR the frame-rate readout, white text in the
                                                frame's top-left corner over the background
+  screencheck.py readout-size SHOT.ppm PICTURES_DIR REFERENCE.ppm
+                                               the readout as many frame pixels high as
+                                               in the reference screenshot
   screencheck.py box SHOT.ppm LEFT TOP RIGHT BOTTOM
                                                a message box drawn in that rectangle
 
@@ -254,6 +257,31 @@ def check_readout(shot, pictures):
     return f"readout shows ({ink} white pixels of the frame {where})"
 
 
+# Where the readout's text is measured: wider and taller than any readout of the right size.
+READOUT_AREA_ROWS, READOUT_AREA_COLS = 60, 160
+
+
+def readout_rows(shot, pictures):
+    """(first, last) row of the frame holding the readout's ink, and where the frame lies."""
+    screen, where = frame_pixels(shot)
+    background = read_pcx_rgb(os.path.join(pictures, BACKGROUND_FILE), BG_W, BG_H)
+    rows = [r for r in range(READOUT_AREA_ROWS) for c in range(READOUT_AREA_COLS)
+            if screen[r * SCREEN_W + c] == WHITE and background[r * BG_W + c] != WHITE]
+    if len(rows) < READOUT_MIN_INK:
+        raise CheckFailed(f"no readout in the top-left {READOUT_AREA_COLS}x{READOUT_AREA_ROWS} "
+                          f"pixels of the frame {where}")
+    return (min(rows), max(rows)), where
+
+
+def check_readout_size(shot, pictures, reference):
+    (top, bottom), where = readout_rows(shot, pictures)
+    (ref_top, ref_bottom), _ = readout_rows(reference, pictures)
+    if (top, bottom) != (ref_top, ref_bottom):
+        raise CheckFailed(f"the readout spans rows {top} to {bottom} of the frame {where}, "
+                          f"in the reference rows {ref_top} to {ref_bottom}")
+    return f"readout in rows {top} to {bottom} of the frame {where}, as in the reference"
+
+
 def pattern_pixel(x, y):
     """ddprobe's test pattern; keep in step with PatternPixel in win32/ddprobe.cpp."""
     blue = 0x40 if ((x // 16) + (y // 16)) % 2 == 0 else 0xC0
@@ -306,6 +334,8 @@ def main(argv):
             print(check_frame(argv[2], argv[3]))
         elif len(argv) == 4 and argv[1] == "readout":
             print(check_readout(argv[2], argv[3]))
+        elif len(argv) == 5 and argv[1] == "readout-size":
+            print(check_readout_size(argv[2], argv[3], argv[4]))
         elif len(argv) == 3 and argv[1] == "pattern":
             print(check_pattern(argv[2]))
         elif len(argv) == 7 and argv[1] == "box":

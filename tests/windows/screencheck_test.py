@@ -170,6 +170,24 @@ class FrameCheck(unittest.TestCase):
             frame[(4 + i // 30) * W + 2 + i % 30] = sc.WHITE
         self.assertIn("readout shows", self.check_readout(frame))
 
+    def test_readout_size(self):
+        def write_text(name, top, rows):
+            frame = compose(self.background, self.tiles, 0)
+            for r in range(top, top + rows):
+                for c in range(3, 60, 2):
+                    frame[r * W + c] = sc.WHITE
+            path = os.path.join(self.dir.name, f"{name}.ppm")
+            write_ppm(path, W, H, frame)
+            return path
+
+        folder = self.pictures["rle"]
+        reference = write_text("reference", 2, 13)
+        self.assertIn("as in the reference",
+                      sc.check_readout_size(write_text("same", 2, 13), folder, reference))
+        for name, top, rows in (("taller", 2, 19), ("lower", 3, 13)):
+            with self.subTest(name), self.assertRaisesRegex(sc.CheckFailed, "in the reference rows"):
+                sc.check_readout_size(write_text(name, top, rows), folder, reference)
+
     def check_readout(self, frame):
         shot = os.path.join(self.dir.name, "shot.ppm")
         write_ppm(shot, W, H, frame)

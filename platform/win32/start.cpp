@@ -1,0 +1,92 @@
+// The Windows executable's start: what the runtime's own start-up code does before WinMain,
+// and the layer's part of it. The pictures are opened by their bare names in the working
+// folder, so a start in a folder without them (a shortcut's other "Start in") moves to the
+// executable's own folder, as the Linux launcher moves to the installed pictures. Then
+// WinMain gets what the system's start-up gives it: the module, no previous instance, the
+// command line after the program's name, and the show command the process was started with.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The picture whose presence marks a folder of the demo's pictures.
+const wchar_t* const kMarkerPicture = L"fondo.pcx";
+
+bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+std::string Utf8(const std::wstring& text) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 1) return std::string();
+  std::string out(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], bytes, nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(bytes - 1));
+  return out;
+}
+
+std::wstring WorkingFolder() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return std::wstring();
+  std::wstring folder(length, L'\0');
+  const DWORD written = GetCurrentDirectoryW(length, &folder[0]);
+  folder.resize(written < length ? written : 0);
+  return folder;
+}
+
+// The folder the executable lies in, without a separator at its end; empty if unknown.
+std::wstring ExecutableFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) return std::wstring();
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+// Without the pictures in the working folder, the executable's folder becomes the working
+// one, and one line on standard error names both, so that a failure to read them later
+// says where they were looked for.
+void FindPictures() {
+  if (Exists(kMarkerPicture)) return;
+  const std::wstring started = WorkingFolder();
+  const std::wstring beside = ExecutableFolder();
+  if (beside.empty() || beside == started || !SetCurrentDirectoryW(beside.c_str())) return;
+  std::fprintf(stderr,
+               "no fondo.pcx in %s, the folder the demo was started in: the pictures are "
+               "read from %s, the folder of ffxdemo.exe\n",
+               Utf8(started).c_str(), Utf8(beside).c_str());
+  std::fflush(stderr);
+}
+
+// The command line after the program's name, which is quoted or ends at a space or tab.
+char* AfterProgramName(char* line) {
+  bool quoted = false;
+  for (; *line != '\0'; ++line) {
+    if (*line == '"') quoted = !quoted;
+    if (!quoted && (*line == ' ' || *line == '\t')) break;
+  }
+  while (*line == ' ' || *line == '\t') ++line;
+  return line;
+}
+
+int ShowCommand() {
+  STARTUPINFOA startup;
+  startup.cb = sizeof startup;
+  GetStartupInfoA(&startup);
+  return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT;
+}
+
+}  // namespace
+
+int main() {
+  FindPictures();
+  return WinMain(GetModuleHandleA(nullptr), nullptr, AfterProgramName(GetCommandLineA()),
+                 ShowCommand());
+}
