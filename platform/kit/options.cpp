@@ -62,9 +62,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
   };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument.rfind("--", 0) != 0 || argument.size() == 2) {
-      return fail("unexpected argument " + Quoted(argument) + "; the options begin with --");
-    }
+    // Words that are no option are the program's own command line, which it ignores.
+    if (argument.empty() || argument[0] != '-') continue;
     // "--name=value" is split at its first '='.
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);

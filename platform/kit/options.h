@@ -32,10 +32,11 @@ struct OptionsResult {
   std::string error;  // kFail: one line naming the argument and what is wrong with it
 };
 
-// Reads the arguments after the program's name. The last of --window and --fullscreen
-// counts, as does the last --scale; "--scale MODE" and "--scale=MODE" are the same. Any
-// argument that cannot be used fails the whole line, whatever else it asks for; otherwise
-// --help wins over --version, and both over running.
+// Reads the arguments after the program's name: those that begin with '-' are options;
+// the other words are left to the program, as the rest of its command line. The last of
+// --window and --fullscreen counts, as does the last --scale; "--scale MODE" and
+// "--scale=MODE" are the same. An option that cannot be used fails the whole line, whatever
+// else it asks for; otherwise --help wins over --version, and both over running.
 OptionsResult ParseOptions(const std::vector<std::string>& arguments);
 
 // The platforms whose keys and pictures folder the usage describes.

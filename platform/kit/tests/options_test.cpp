@@ -50,6 +50,12 @@ TEST(ParseOptions, UsableLinesStartWhatTheyAsk) {
        true,
        ScaleMode::kAspect,
        Sampling::kSmooth},
+      // Words that are no option are the program's.
+      {{"fondo.pcx", "", "--window", "1"},
+       OptionsAction::kRun,
+       true,
+       ScaleMode::kInteger,
+       Sampling::kSharp},
       // Help before version, both before running, wherever they stand.
       {{"--window", "--version", "--help"},
        OptionsAction::kHelp,
@@ -95,10 +101,10 @@ TEST(ParseOptions, AnUnusableArgumentFailsTheLineAndIsNamed) {
       {{"--smooth="}, "ffxdemo: option '--smooth' takes no value, but was given '--smooth='"},
       {{"--windowed"}, "ffxdemo: unknown option '--windowed'"},
       {{"--frobnicate=3"}, "ffxdemo: unknown option '--frobnicate=3'"},
-      {{"-h"}, "ffxdemo: unexpected argument '-h'; the options begin with --"},
-      {{"fondo.pcx"}, "ffxdemo: unexpected argument 'fondo.pcx'; the options begin with --"},
-      {{"--"}, "ffxdemo: unexpected argument '--'; the options begin with --"},
-      {{""}, "ffxdemo: unexpected argument ''; the options begin with --"},
+      {{"-h"}, "ffxdemo: unknown option '-h'"},
+      {{"--"}, "ffxdemo: unknown option '--'"},
+      {{"-"}, "ffxdemo: unknown option '-'"},
+      {{"words", "--wndow", "more"}, "ffxdemo: unknown option '--wndow'"},
       // A request for help does not save a line that cannot be used, nor the reverse.
       {{"--help", "--bogus"}, "ffxdemo: unknown option '--bogus'"},
       {{"--bogus", "--help"}, "ffxdemo: unknown option '--bogus'"},
