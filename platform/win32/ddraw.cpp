@@ -83,7 +83,7 @@ class DirectDraw final : public IDirectDraw7 {
       width = desktop.width;
       height = desktop.height;
     }
-    const HRESULT result = ScreenCreateChain();
+    const HRESULT result = ScreenCreateChain(width, height);
     if (result != DD_OK) return result;
     return CreateChain(width, height, surface);
   }

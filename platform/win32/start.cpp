@@ -1,13 +1,19 @@
 // The Windows executable's start: what the runtime's own start-up code does before WinMain,
-// and the layer's part of it. The pictures are opened by their bare names in the working
-// folder, so a start in a folder without them (a shortcut's other "Start in") moves to the
-// executable's own folder, as the Linux launcher moves to the installed pictures. Then
-// WinMain gets what the system's start-up gives it: the module, no previous instance, the
-// command line after the program's name, and the show command the process was started with.
+// and the layer's part of it. The platform's options are read first (how the frames are
+// shown; help and the version), before any window opens. The pictures are opened by their
+// bare names in the working folder, so a start in a folder without them (a shortcut's other
+// "Start in") moves to the executable's own folder, as the Linux launcher moves to the
+// installed pictures. Then WinMain gets what the system's start-up gives it: the module, no
+// previous instance, the command line after the program's name, and the show command the
+// process was started with.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "platform/kit/options.h"
+#include "platform/win32/internal.h"
 
 namespace {
 
@@ -16,14 +22,7 @@ const wchar_t* const kMarkerPicture = L"fondo.pcx";
 
 bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
-std::string Utf8(const std::wstring& text) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return std::string();
-  std::string out(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], bytes, nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(bytes - 1));
-  return out;
-}
+using plat::win32::Utf8;
 
 std::wstring WorkingFolder() {
   const DWORD length = GetCurrentDirectoryW(0, nullptr);
@@ -83,9 +82,48 @@ int ShowCommand() {
   return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT;
 }
 
+// A program without a console of its own writes to the console it was typed in, where its
+// standard output or error lead nowhere else.
+void ReachConsole() {
+  const auto nowhere = [](DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+  };
+  const bool out = nowhere(STD_OUTPUT_HANDLE);
+  const bool err = nowhere(STD_ERROR_HANDLE);
+  if ((!out && !err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (out) std::freopen("CONOUT$", "w", stdout);
+  if (err) std::freopen("CONOUT$", "w", stderr);
+}
+
+// Help, the version, or a line that cannot be used end the start here, before any window.
+// Returns the exit code, or -1 to go on.
+int ReadOptions(int argc, char** argv) {
+  const plat::OptionsResult result =
+      plat::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (result.action == plat::OptionsAction::kRun) {
+    plat::win32::ScreenConfigure(result.options);
+    return -1;
+  }
+  ReachConsole();
+  const std::string usage = plat::UsageText(plat::UsagePlatform::kWindows);
+  switch (result.action) {
+    case plat::OptionsAction::kHelp:
+      std::fputs(usage.c_str(), stdout);
+      return 0;
+    case plat::OptionsAction::kVersion:
+      std::fputs(plat::VersionLine(plat::win32::Version()).c_str(), stdout);
+      return 0;
+    default:
+      std::fprintf(stderr, "%s\n%s", result.error.c_str(), usage.c_str());
+      return plat::kOptionsExitCode;
+  }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const int ended = ReadOptions(argc, argv); ended >= 0) return ended;
   FindPictures();
   return WinMain(GetModuleHandleA(nullptr), nullptr, AfterProgramName(GetCommandLineA()),
                  ShowCommand());
