@@ -79,8 +79,10 @@ void WindowShowWindowed(int modeWidth, int modeHeight);
 void WindowShowFullScreen();
 
 // Saving pictures (shot.cpp), off the frame's path: the frame is copied, then a thread of
-// its own scales it as it is shown on an output of outputWidth x outputHeight, encodes both
-// as PNG files and writes them in the user's Pictures folder.
+// their own scales it as it is shown on an output of outputWidth x outputHeight, encodes both
+// as PNG files and writes them in the user's Pictures folder. The thread is made by
+// ShotStart, before the display makes any flip chain.
+void ShotStart();
 void ShotSave(const ScaleSource& frame, int outputWidth, int outputHeight,
               const Presentation& presentation);
 // For the tests: while held, a save waits before anything is written; how many are under

@@ -117,6 +117,7 @@ void DropChain() {
 
 HRESULT ScreenOpen() {
   if (screen.ddraw != nullptr) return DD_OK;
+  ShotStart();
   // The system's own library by its full path, never one lying in the program's folder.
   char path[kPathBytes];
   const UINT length = GetSystemDirectoryA(path, MAX_PATH);

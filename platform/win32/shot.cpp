@@ -1,13 +1,16 @@
 // F12's pictures, saved off the frame's path: the key copies the frame shown last and hands
-// it to a thread of its own, which scales it as it is shown, encodes both pictures as PNG
+// it to a thread of their own, which scales it as it is shown, encodes both pictures as PNG
 // with the system's own encoder (WIC), and writes them in the user's Pictures folder under
 // names no file has yet. One line on standard output names the files; a failure is one line
-// on standard error, and the demo goes on either way.
+// on standard error, and the demo goes on either way. The thread is made once, with the
+// display and before any flip chain: under Wine's GDI renderer a thread made later breaks
+// the flips of an exclusive chain (they read past the front buffer).
 #include "platform/kit/shot.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -36,18 +39,17 @@ struct ShotJob {
 };
 
 struct ShotState {
-  HANDLE release;          // signalled while saves may go on; made on the first save or hold
-  LONG pending;            // saves started and not yet ended
-  std::wstring lastFrame;  // the files of the last save written, for the tests
+  HANDLE worker;               // the thread that saves, once made
+  HANDLE wake;                 // signalled when a job waits in `queue`
+  HANDLE release;              // signalled while saves may go on (the tests hold them)
+  SRWLOCK lock;                // guards `queue`
+  std::deque<ShotJob*> queue;  // the saves asked for, oldest first
+  LONG pending;                // saves asked for and not yet ended
+  std::wstring lastFrame;      // the files of the last save written, for the tests
   std::wstring lastShown;
 };
 
-ShotState shots;
-
-HANDLE Release() {
-  if (shots.release == nullptr) shots.release = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  return shots.release;
-}
+ShotState shots = {nullptr, nullptr, nullptr, SRWLOCK_INIT, {}, 0, {}, {}};
 
 // The system's words for a failure, without the line end it puts after them.
 std::string Reason(DWORD code) {
@@ -188,16 +190,28 @@ void WriteBoth(const std::wstring& folder, const ShotJob& job,
   Fail("every name for a picture of this second is taken in " + Utf8(folder));
 }
 
-void Save(const ShotJob& job) {
+// The user's Pictures folder, made where it is missing; empty where it cannot be, after one
+// line on standard error naming it.
+std::wstring PicturesFolder() {
   wchar_t* known = nullptr;
   const HRESULT found = SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, &known);
-  const std::wstring folder = SUCCEEDED(found) && known != nullptr ? known : L"";
+  std::wstring folder = SUCCEEDED(found) && known != nullptr ? known : L"";
   CoTaskMemFree(known);
-  if (folder.empty()) {
-    Fail("there is no Pictures folder to save the picture in: " +
-         Reason(static_cast<DWORD>(found)));
-    return;
-  }
+  if (!folder.empty()) return folder;
+  known = nullptr;
+  const bool named =
+      SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DONT_VERIFY, nullptr, &known)) &&
+      known != nullptr;
+  const std::string where = named ? " " + Utf8(known) : "";
+  CoTaskMemFree(known);
+  Fail("cannot find or make your Pictures folder" + where + ": " +
+       Reason(static_cast<DWORD>(found)));
+  return folder;
+}
+
+void Save(const ShotJob& job) {
+  const std::wstring folder = PicturesFolder();
+  if (folder.empty()) return;
   std::vector<std::uint32_t> shown(static_cast<std::size_t>(job.outputWidth) * job.outputHeight);
   ScaleScratch scratch;
   const ScaleSource source{reinterpret_cast<const std::uint8_t*>(job.frame.data()), job.width,
@@ -223,14 +237,29 @@ void Save(const ShotJob& job) {
   WriteBoth(folder, job, frameFile, shownFile);
 }
 
-DWORD WINAPI SaveThread(void* parameter) {
-  ShotJob* job = static_cast<ShotJob*>(parameter);
-  WaitForSingleObject(Release(), INFINITE);
+ShotJob* NextJob() {
+  AcquireSRWLockExclusive(&shots.lock);
+  ShotJob* job = nullptr;
+  if (!shots.queue.empty()) {
+    job = shots.queue.front();
+    shots.queue.pop_front();
+  }
+  ReleaseSRWLockExclusive(&shots.lock);
+  return job;
+}
+
+DWORD WINAPI SaveThread(void*) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  Save(*job);
+  for (;;) {
+    WaitForSingleObject(shots.wake, INFINITE);
+    while (ShotJob* job = NextJob()) {
+      WaitForSingleObject(shots.release, INFINITE);
+      Save(*job);
+      delete job;
+      InterlockedDecrement(&shots.pending);
+    }
+  }
   if (SUCCEEDED(com)) CoUninitialize();
-  delete job;
-  InterlockedDecrement(&shots.pending);
   return 0;
 }
 
@@ -266,23 +295,32 @@ void ShotSave(const ScaleSource& frame, int outputWidth, int outputHeight,
                 frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.pitch,
                 static_cast<std::size_t>(frame.width) * kBytesPerPixel);
   }
-  Release();
-  InterlockedIncrement(&shots.pending);
-  const HANDLE thread = CreateThread(nullptr, 0, SaveThread, job, 0, nullptr);
-  if (thread == nullptr) {
-    InterlockedDecrement(&shots.pending);
+  if (shots.worker == nullptr) {
     delete job;
-    Fail("cannot start saving the picture: " + Reason(GetLastError()));
+    Fail("the picture cannot be saved: there is no thread to save it");
     return;
   }
-  CloseHandle(thread);
+  InterlockedIncrement(&shots.pending);
+  AcquireSRWLockExclusive(&shots.lock);
+  shots.queue.push_back(job);
+  ReleaseSRWLockExclusive(&shots.lock);
+  SetEvent(shots.wake);
+}
+
+void ShotStart() {
+  if (shots.worker != nullptr) return;
+  shots.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  shots.release = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  if (shots.wake == nullptr || shots.release == nullptr) return;
+  shots.worker = CreateThread(nullptr, 0, SaveThread, nullptr, 0, nullptr);
 }
 
 void ShotHold(bool hold) {
+  if (shots.release == nullptr) return;
   if (hold) {
-    ResetEvent(Release());
+    ResetEvent(shots.release);
   } else {
-    SetEvent(Release());
+    SetEvent(shots.release);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/chain_rules.h"
+#include "platform/win32/internal.h"
 #include "tests/platform/ddraw_cases.h"
 
 namespace {
@@ -27,6 +28,12 @@ constexpr DWORD kFlags = DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX;
 constexpr DWORD kDescSize32 = 124;
 // Flips made in a row, and timed.
 constexpr int kTimedFlips = 120;
+// Flips made while a save waits, and how long the save may take once let go.
+constexpr int kFlipsWhileSaving = 30;
+constexpr DWORD kSaveLimitMs = 20000;
+// Bits of a key message's lParam: Alt is down; the key was down before.
+constexpr LPARAM kAltDown = LPARAM{1} << 29;
+constexpr LPARAM kReleased = LPARAM{3} << 30;
 // Where the readout's text goes, and how many of its pixels at least.
 constexpr int kTextRows = 20;
 constexpr int kTextColumns = 80;
@@ -40,7 +47,9 @@ struct CheckState {
   LPDIRECTDRAW7 ddraw;           // our DirectDraw object
   LPDIRECTDRAWSURFACE7 primary;  // its flip chain
   LPDIRECTDRAWSURFACE7 back;
-  int failures;  // steps that did not give what they should
+  int failures;   // steps that did not give what they should
+  int layerKeys;  // messages of the layer's own keys (Return, F12) that reached the window
+  int otherKeys;  // messages of other keys that reached it
 };
 CheckState g_check = {};
 
@@ -144,9 +153,19 @@ void PumpMessages() {
   }
 }
 
+// The window's own procedure, as the program's: it counts the keys that reach it.
+LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
+                   message == WM_SYSKEYUP || message == WM_CHAR || message == WM_SYSCHAR;
+  if (key)
+    ++(wParam == VK_RETURN || wParam == VK_F12 || wParam == '\r' ? g_check.layerKeys
+                                                                 : g_check.otherKeys);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 bool MakeWindow(HINSTANCE instance) {
   WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpfnWndProc = CountingProc;
   windowClass.hInstance = instance;
   windowClass.lpszClassName = "layercheck";
   if (RegisterClassA(&windowClass) == 0) return false;
@@ -462,6 +481,85 @@ void MeasureFlips() {
       (ProcessorMs() - processorStart) / flips);
 }
 
+// Reads a PNG file's width and height from its header; false where it is none.
+bool PngSize(const std::wstring& path, unsigned& width, unsigned& height) {
+  std::FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) return false;
+  unsigned char header[24];
+  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::fclose(file);
+  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!read || std::memcmp(header, signature, sizeof signature) != 0) return false;
+  const auto big = [&header](int at) {
+    return (unsigned{header[at]} << 24) | (unsigned{header[at + 1]} << 16) |
+           (unsigned{header[at + 2]} << 8) | header[at + 3];
+  };
+  width = big(16);
+  height = big(20);
+  return true;
+}
+
+// F12 with the save held back: the flips go on all the same, and once it is let go both
+// files come, the frame's and the screen's sizes.
+void CheckSaveOffTheFramesPath() {
+  plat::win32::ShotHold(true);
+  SendMessageA(g_check.window, WM_KEYDOWN, VK_F12, 1);
+  SendMessageA(g_check.window, WM_KEYUP, VK_F12, 1 | kReleased);
+  const long started = plat::win32::ShotsPending();
+  HRESULT result = DD_OK;
+  int flips = 0;
+  for (; flips < kFlipsWhileSaving && result == DD_OK; ++flips) {
+    result = g_check.primary->Flip(nullptr, 0);
+    PumpMessages();
+  }
+  char detail[128];
+  std::snprintf(detail, sizeof detail, "%d flips, the last 0x%08lx; saves under way %ld, then %ld",
+                flips, static_cast<unsigned long>(result), started, plat::win32::ShotsPending());
+  Report(started == 1 && plat::win32::ShotsPending() == 1 && result == DD_OK,
+         "F12: the flips go on while the save waits", detail);
+  plat::win32::ShotHold(false);
+  for (DWORD waited = 0; plat::win32::ShotsPending() != 0 && waited < kSaveLimitMs; waited += 50) {
+    Sleep(50);
+  }
+  std::wstring frame, shown;
+  plat::win32::ShotLastFiles(frame, shown);
+  unsigned fw = 0, fh = 0, sw = 0, sh = 0;
+  const bool files = PngSize(frame, fw, fh) && PngSize(shown, sw, sh);
+  std::snprintf(detail, sizeof detail, "frame %u x %u, shown %u x %u", fw, fh, sw, sh);
+  Report(files && fw == kWidth && fh == kHeight &&
+             sw == static_cast<unsigned>(g_check.desktopWidth) &&
+             sh == static_cast<unsigned>(g_check.desktopHeight),
+         "F12: both files written once the save is let go", detail);
+}
+
+// Alt+Enter to the window and back: the chain the program holds goes on locking and
+// flipping in both, and the window never hears the layer's keys.
+void CheckSwitching() {
+  const int otherBefore = g_check.otherKeys;
+  for (int turn = 0; turn < 2; ++turn) {
+    SendMessageA(g_check.window, WM_SYSKEYDOWN, VK_RETURN, 1 | kAltDown);
+    SendMessageA(g_check.window, WM_SYSCHAR, '\r', 1 | kAltDown);
+    SendMessageA(g_check.window, WM_SYSKEYUP, VK_RETURN, 1 | kAltDown | kReleased);
+    PumpMessages();
+    const bool filled = Fill(g_check.back, 0x00808080u);
+    const HRESULT flipped = g_check.primary->Flip(nullptr, 0);
+    char style[64];
+    std::snprintf(style, sizeof style, "style 0x%08lx",
+                  static_cast<unsigned long>(GetWindowLongPtrA(g_check.window, GWL_STYLE)));
+    const bool overlapped = (GetWindowLongPtrA(g_check.window, GWL_STYLE) & WS_CAPTION) != 0;
+    Report(filled && flipped == DD_OK && overlapped == (turn == 0),
+           turn == 0 ? "Alt+Enter: in a window, the chain locks and flips"
+                     : "Alt+Enter again: on the whole screen, the chain locks and flips",
+           style);
+  }
+  SendMessageA(g_check.window, WM_KEYDOWN, VK_SPACE, 1);
+  char detail[96];
+  std::snprintf(detail, sizeof detail, "%d of the layer's, %d others", g_check.layerKeys,
+                g_check.otherKeys - otherBefore);
+  Report(g_check.layerKeys == 0 && g_check.otherKeys - otherBefore == 1,
+         "the window hears no key of the layer's, and the others", detail);
+}
+
 }  // namespace
 
 int main() {
@@ -478,6 +576,8 @@ int main() {
   CheckDeviceContext();
   CheckFlip();
   MeasureFlips();
+  CheckSaveOffTheFramesPath();
+  CheckSwitching();
   std::printf("%d failed\n", g_check.failures);
   return g_check.failures == 0 ? 0 : 1;
 }
