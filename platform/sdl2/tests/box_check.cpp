@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "png/pngio.h"
 #include "platform/kit/text_find.h"
+#include "png/pngio.h"
 
 namespace {
 
