@@ -32,7 +32,7 @@ import time
 
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "tools"))
 from recorded_flips import Recording, ShownFlip, count_rate  # noqa: E402
 
 OUTPUT_W, OUTPUT_H = 1024, 768
