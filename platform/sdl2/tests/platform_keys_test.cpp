@@ -141,7 +141,7 @@ void Gate() {
 }
 
 TEST(PlatformKeys, FlipsGoOnWhileF12sPictureIsSavedAndItIsTheFrameShown) {
-  const fs::path home = fs::path(FFX_TEST_WORK_DIR) / "home";
+  const fs::path home = fs::path(FFX_TEST_WORK_DIR) / "platform_keys_test" / "home";
   fs::remove_all(home);
   fs::create_directories(home);
   setenv("HOME", home.c_str(), 1);

@@ -70,7 +70,7 @@ std::vector<std::string> Files(const fs::path& folder) {
 class ShotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::path(FFX_TEST_WORK_DIR) /
+    folder = fs::path(FFX_TEST_WORK_DIR) / "shot_test" /
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(folder);
     fs::create_directories(folder);

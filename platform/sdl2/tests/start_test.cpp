@@ -35,7 +35,7 @@ std::string ReadAll(const fs::path& path) {
 // Runs the demo with `arguments` in a clean environment plus `variables` (NAME=value
 // words), with an empty runtime folder of its own and no display.
 DemoRun RunDemo(const std::string& variables, const std::string& arguments) {
-  const fs::path work = fs::path(FFX_TEST_WORK_DIR);
+  const fs::path work = fs::path(FFX_TEST_WORK_DIR) / "start_test";
   const fs::path runtime = work / "runtime";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
