@@ -53,6 +53,7 @@ void ReportNoDisplay(const std::string& why) {
   std::fflush(stderr);
 }
 
+// The same for a display that is there but refuses the window, with SDL's reason.
 void ReportNoWindow(const char* what) {
   std::fprintf(stderr, "the display refused %s: %s; %s\n", what, SDL_GetError(), kNoDisplayAdvice);
   std::fflush(stderr);
@@ -336,10 +337,8 @@ class SdlBackend final : public Backend {
   }
 
   // The whole screen while the program asks for it and the person has not asked for a
-  // window; else an ordinary window, resizable, where it was last (placed for the mode the
-  // first time). Without a window manager to make a window full screen, nothing but its
-  // own size and place does, so the window takes those of the display first, and its own
-  // are kept for its return.
+  // window; else an ordinary resizable window, where it was last. The window takes the
+  // display's size and place itself, for a desktop without a window manager to do it.
   void ShowOnScreenOrWindow() {
     if (programFullscreen_ && !windowed_) {
       if (shownAsWindow_) {

@@ -35,14 +35,19 @@ std::string ReadAll(const fs::path& path) {
 // Runs the demo with `arguments` in a clean environment plus `variables` (NAME=value
 // words), with an empty runtime folder of its own and no display.
 DemoRun RunDemo(const std::string& variables, const std::string& arguments) {
-  const fs::path work = fs::path(FFX_TEST_WORK_DIR) / "start_test";
-  const fs::path runtime = work / "runtime";
+  // A folder a test, as ctest runs the tests side by side.
+  const fs::path work = fs::path(FFX_TEST_WORK_DIR) / "start_test" /
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  // Shared by the tests, and short: a socket's path in it must fit in 108 bytes.
+  const fs::path runtime = fs::path(FFX_TEST_WORK_DIR) / "xdg";
   fs::create_directories(runtime);
+  fs::create_directories(work);
   fs::permissions(runtime, fs::perms::owner_all);
-  const std::string command = "cd '" + work.string() + "' && env -i PATH=/usr/bin:/bin HOME='" +
-                              work.string() + "' XDG_RUNTIME_DIR='" + runtime.string() +
-                              "' LSAN_OPTIONS=suppressions='" FFX_LSAN_SUPPRESSIONS "' " +
-                              variables + " '" FFX_DEMO "' " + arguments + " >out.txt 2>err.txt";
+  const std::string command =
+      "cd '" + work.string() + "' && env -i PATH=/usr/bin:/bin HOME='" + work.string() +
+      "' XDG_RUNTIME_DIR='" + runtime.string() +
+      "' LSAN_OPTIONS=print_suppressions=0:suppressions='" FFX_LSAN_SUPPRESSIONS "' " + variables +
+      " '" FFX_DEMO "' " + arguments + " >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
   DemoRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
