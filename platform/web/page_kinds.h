@@ -5,7 +5,7 @@
 
 namespace plat {
 
-// In the order of their numbers from 0, one a line, without values of their own.
+// Numbered by their place from 0: the page takes them so, so none has a value of its own.
 enum PageInput : int {
   kPageNone,      // nothing pending
   kPageKeyDown,   // a key pressed or auto-repeated

@@ -166,6 +166,15 @@ class ControlsTest(PageCase):
                                  "the readout stays after a second tap")
 
     def test_bar_full_screen_and_end_answer_touch(self):
+        # The turns the page asks of the phone, and whether the browser let it.
+        self.page.run_before_load("""window.turns = [];
+            const lock = ScreenOrientation.prototype.lock;
+            ScreenOrientation.prototype.lock = function (turn) {
+              const asked = lock.call(this, turn);
+              asked.then(() => window.turns.push(turn + " done"),
+                         () => window.turns.push(turn + " refused"));
+              return asked;
+            };""")
         self.emulate("landscape")
         self.run_frames(10)
         for on in (True, False):
@@ -175,6 +184,11 @@ class ControlsTest(PageCase):
                 self.page.wait_for(f"(document.fullscreenElement !== null) === {str(on).lower()}",
                                    what="the whole screen taken" if on else "the whole screen left")
                 self.run_frames(10)
+        # Landscape asked for in full screen; a refusal is taken silently.
+        self.page.wait_for("window.turns.length > 0", what="a turn asked for")
+        self.assertIn(self.page.evaluate("window.turns[0]"),
+                      ["landscape done", "landscape refused"])
+        self.assertEqual(self.browser.take_events("Runtime.exceptionThrown", self.page.session), [])
 
         self.tap_frame()
         self.tap("bar-end")
@@ -186,6 +200,18 @@ class ControlsTest(PageCase):
         self.assertTrue(self.shown(".touch-hint"))
         self.assertFalse(self.shown(".drop-hint"))
         self.assertTrue(self.shown("#choose"))
+
+        # A browser that cannot take the whole screen (an iPhone) is not offered it.
+        self.page.run_before_load("""for (const name of ["fullscreenEnabled", "webkitFullscreenEnabled"]) {
+              Object.defineProperty(Document.prototype, name, { get: () => false });
+            }""")
+        self.emulate("landscape")
+        self.run_frames(10)
+        self.tap_frame()
+        self.page.wait_for("document.getElementById('bar').classList.contains('shown')",
+                           what="the bar after a tap")
+        self.assertFalse(self.shown("#bar-fullscreen"))
+        self.assertTrue(self.shown("#bar-end"))
 
     def test_every_control_a_finger_hits_with_a_focus_ring(self):
         self.emulate("portrait")
