@@ -414,6 +414,7 @@ def main():
     parser.add_argument("--text-ink", required=True)
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--firefox", default="firefox-esr")
     options, rest = parser.parse_known_args()
     if not os.path.isfile(options.page):
         sys.exit(f"no page at {options.page}: build it with the web preset first")
