@@ -21,6 +21,7 @@ find_package(Python3 COMPONENTS Interpreter)
 find_program(FFX_CONVERT NAMES convert-im6.q16 convert DOC "The image converter the reader's cross-checks call")
 find_program(FFX_XVFB_RUN xvfb-run DOC "Runs a test on a virtual X screen of its own")
 find_program(FFX_CHROMIUM chromium DOC "The browser of the page's tests")
+find_program(FFX_FIREFOX NAMES firefox-esr firefox DOC "The second browser of the page's tests")
 find_program(FFX_NODE node DOC "Runs the program's tests built for WebAssembly")
 
 # Runs a test on a screen of its own: xvfb-run with the Xvfb arguments given, starting its
