@@ -79,6 +79,8 @@ shows() {
   for _ in $(seq $((start_limit * 4))); do
     geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | tr '\n' ' ')
     [ "$geometry" = "WINDOW=$window X=$x Y=$y WIDTH=$w HEIGHT=$h SCREEN=0 " ] && break
+    # SDL may make the window's X window anew while it sets up drawing into it.
+    [ -z "$geometry" ] && window=$(wait_window "$program_pid" ffxdemo 1)
     sleep 0.25
   done
   [ "$geometry" = "WINDOW=$window X=$x Y=$y WIDTH=$w HEIGHT=$h SCREEN=0 " ] ||
