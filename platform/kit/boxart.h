@@ -33,7 +33,7 @@ struct BoxLayout {
 BoxLayout LayOutBox(const std::string& text, const std::string& caption, int maxWidth,
                     int maxHeight);
 
-// Pixels from the pen's start to its end after drawing `text` with the layer's font.
+// Pixels from the pen's start to its end after drawing `text` with the kit's font.
 int BoxTextWidth(const std::string& text);
 
 // Draws the laid-out box into layout.width x layout.height pixels of 0x00RRGGBB, rows

@@ -1,5 +1,5 @@
-// The glyphs TextOutA draws: a proportional sans font of about 13 pixels from line top to
-// line bottom, rendered one bit a pixel when the project is built (fontgen.cpp).
+// The glyphs TextOutA draws: a proportional sans font, rendered one bit a pixel when the
+// project is built (fontgen.cpp).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,10 @@ struct Glyph {
 inline constexpr int kFirstChar = 32;  // space
 inline constexpr int kLastChar = 126;  // tilde
 inline constexpr int kGlyphCount = kLastChar - kFirstChar + 1;
+
+// Pixels from line top to line bottom with the build's default font, whose capitals are 9
+// pixels high; fontgen fails the build when the default font makes another height.
+inline constexpr int kDefaultLineHeight = 15;
 
 extern const int kAscent;      // pixels from the top of the line to the baseline
 extern const int kLineHeight;  // pixels from the top of the line to its bottom

@@ -25,9 +25,10 @@ long CeilPixels(long value) { return (value + 63) / 64; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    return Fail("usage: ffx_fontgen <font.ttf> <pixel size> <output.cpp>");
+  if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "--default")) {
+    return Fail("usage: ffx_fontgen <font.ttf> <pixel size> <output.cpp> [--default]");
   }
+  const bool defaultFont = argc == 5;
   const char* fontPath = argv[1];
   const long pixelSize = std::strtol(argv[2], nullptr, 10);
   const char* outputPath = argv[3];
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
 
   const long ascent = CeilPixels(face->size->metrics.ascender);
   const long descent = CeilPixels(-face->size->metrics.descender);
+  if (defaultFont && ascent + descent != plat::font::kDefaultLineHeight) {
+    return Fail("the default font makes lines of " + std::to_string(ascent + descent) +
+                " pixels, not the kDefaultLineHeight of platform/kit/font.h: correct the header");
+  }
 
   std::vector<plat::font::Glyph> glyphs;
   std::vector<unsigned> bits;

@@ -33,10 +33,10 @@ Rect PresentRect(int outWidth, int outHeight, int modeWidth, int modeHeight, Sca
   if (std::int64_t{outWidth} * modeHeight <= std::int64_t{outHeight} * modeWidth) {
     // Narrower than the mode's shape: the width limits.
     rect.width = outWidth;
-    rect.height = static_cast<int>(RoundedRatio(std::int64_t{outWidth} * modeHeight, modeWidth));
+    rect.height = static_cast<int>(std::int64_t{outWidth} * modeHeight / modeWidth);
   } else {
     rect.height = outHeight;
-    rect.width = static_cast<int>(RoundedRatio(std::int64_t{outHeight} * modeWidth, modeHeight));
+    rect.width = static_cast<int>(std::int64_t{outHeight} * modeWidth / modeHeight);
   }
   rect.width = std::max(rect.width, 1);
   rect.height = std::max(rect.height, 1);

@@ -27,8 +27,8 @@ struct Presentation {
 };
 
 // Where the picture of a modeWidth x modeHeight mode goes on an output of outWidth x
-// outHeight pixels; the rest of the output is black. kAspect rounds its free side to the
-// nearest pixel. Empty when a size is not positive.
+// outHeight pixels; the rest of the output is black. kAspect cuts its free side down to
+// whole pixels, as FitMode does below the mode's size. Empty when a size is not positive.
 Rect PresentRect(int outWidth, int outHeight, int modeWidth, int modeHeight, ScaleMode scale);
 
 // True when `dest` holds a whole number of output pixels a frame pixel on each axis: sharp

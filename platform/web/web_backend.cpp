@@ -14,23 +14,12 @@
 #include <new>
 
 #include "platform/backend.h"
-#include "platform/kit/fit.h"
 #include "platform/kit/pace.h"
 #include "platform/web/keymap.h"
+#include "platform/web/page_fit.h"
+#include "platform/web/page_kinds.h"
 
 namespace {
-
-// What the page reports, in the order of its input queue. The numbers are shared with
-// page.html.
-enum PageInput : int {
-  kPageNone = 0,
-  kPageKeyDown = 1,
-  kPageKeyUp = 2,
-  kPageActive = 3,    // visible and focused again
-  kPageInactive = 4,  // hidden, or the focus went elsewhere
-  kPagePointer = 5,   // the pointer moved over the page
-  kPageResized = 6,   // the canvas changed size (or the screen its pixel density)
-};
 
 // Room for a KeyboardEvent's `code` or `key`; longer names are cut, and no name the
 // key map knows is that long.
@@ -43,6 +32,8 @@ constexpr int kKeyNameBytes = 32;
 // clang-format off
 EM_JS(int, ffx_page_output_width, (), { return Module.ffxPage.outputWidth(); });
 EM_JS(int, ffx_page_output_height, (), { return Module.ffxPage.outputHeight(); });
+// 1 when the person chose the aspect scaling in the page's bar, 0 for the whole-number one.
+EM_JS(int, ffx_page_aspect, (), { return Module.ffxPage.aspect() ? 1 : 0; });
 EM_JS(int, ffx_page_input_pending, (), { return Module.ffxPage.inputPending() ? 1 : 0; });
 EM_JS(int, ffx_page_take_input, (int* repeat, char* code, char* key, int nameBytes), {
   const input = Module.ffxPage.takeInput();
@@ -141,8 +132,9 @@ bool WebBackend::MakePicture(int width, int height) {
 // Draws the latest frame (or black) at the fit for the canvas's current size.
 void WebBackend::Redraw(bool presented) {
   if (!windowOpen_) return;
-  const FitRect fit = hasFrame_ ? FitMode(ffx_page_output_width(), ffx_page_output_height(),
-                                          pictureWidth_, pictureHeight_)
+  const PageScaling scaling = ffx_page_aspect() != 0 ? PageScaling::Aspect : PageScaling::Integer;
+  const FitRect fit = hasFrame_ ? PageFit(ffx_page_output_width(), ffx_page_output_height(),
+                                          pictureWidth_, pictureHeight_, scaling)
                                 : FitRect{};
   ffx_page_draw(hasFrame_ ? reinterpret_cast<const std::uint8_t*>(picture_.get()) : nullptr,
                 pictureWidth_, pictureHeight_, fit.x, fit.y, fit.width, fit.height,
@@ -201,8 +193,8 @@ bool WebBackend::Translate(int kind, bool repeat, const char* code, const char* 
       input.kind = InputKind::PointerOver;
       break;
     case kPageResized:
-      // The canvas was cleared by its new size; the picture must stay on it while the
-      // program draws no frames.
+      // The canvas was cleared by its new size, or the picture moves to another place: it
+      // must be there while the program draws no frames.
       Redraw(false);
       return false;
     default:

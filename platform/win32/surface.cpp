@@ -73,8 +73,8 @@ class Surface final : public IDirectDrawSurface7 {
     }
     if (Busy() || other_->Busy()) return DDERR_SURFACEBUSY;
     std::swap(buffer_, other_->buffer_);
-    // Flags 0 would let a flip answer that the display is still busy; this one waits
-    // instead, so it never does.
+    // The real flip under ours (ScreenPresent in screen.cpp) passes DDFLIP_WAIT, so that it
+    // waits where flags 0 would answer that the display is still busy: ours never does.
     const HRESULT shown = ScreenPresent(buffer_->pixels, chain.width, chain.height, chain.pitch);
     ScreenPace();
     if (shown == DDERR_SURFACELOST) chain.lost = true;

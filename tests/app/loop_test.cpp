@@ -1,5 +1,7 @@
 // Whole runs of the program on the headless back end: the main loop's order of work,
 // the keys, activation, the frames it presents and how it rides out display faults.
+// The program keeps its modules' state (window, readout, frame counter) for the life of the
+// process and cannot reset it: run without a filter, each test runs in a child process.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -60,8 +60,8 @@ inline std::vector<std::vector<std::uint32_t>> Composition(int count) {
   return frames;
 }
 
-// The test's working directory as it was at start, before any run moved into a folder.
-inline const std::filesystem::path kTestRoot = std::filesystem::current_path();
+// The test program's folder of the build tree, where its runs leave what they write.
+inline const std::filesystem::path kTestRoot = FFX_TEST_WORK_DIR;
 
 // A folder of the running test's own (tests run side by side in one working directory),
 // emptied first.

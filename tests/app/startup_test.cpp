@@ -1,6 +1,8 @@
 // Start-up of the whole program on the headless back end: each step that can fail shows
 // its boxes in order, names its cause in one line on standard error, and ends the program
 // with exit code 1; a good start sets the mode.
+// The program keeps its modules' state (window, readout, frame counter) for the life of the
+// process and cannot reset it: run without a filter, each test runs in a child process.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

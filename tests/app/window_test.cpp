@@ -1,4 +1,6 @@
 // The main window and its procedure, driven message by message.
+// The program keeps its modules' state (window, readout, frame counter) for the life of the
+// process and cannot reset it: run without a filter, each test runs in a child process.
 #include "app/window.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // The display module on the headless back end: frame transfer at the surface's pitch
 // (32-bit and indexed), the palette, the flip and its retries, lost surfaces, and the
 // readout's device context.
+// The program keeps its modules' state (window, readout, frame counter) for the life of the
+// process and cannot reset it: run without a filter, each test runs in a child process.
 #include "display/display.h"
 
 #include <gtest/gtest.h>

@@ -25,14 +25,14 @@ constexpr int kTilePixels = FFX_TILE_WIDTH * FFX_TILE_HEIGHT;
 class FfxInit : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ffx_init_XXXXXX";
+    char pattern[] = FFX_TEST_WORK_DIR "/ffx_init_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
   void TearDown() override {
     for (const char* name : kNames) std::filesystem::remove(name);
-    ASSERT_EQ(chdir("/"), 0);
+    ASSERT_EQ(chdir(FFX_TEST_WORK_DIR), 0);
     rmdir(dir_.c_str());
   }
   std::string dir_;

@@ -156,7 +156,7 @@ show_then_escape() {
   demo=$!
   wait_window "$demo" ffxdemo "$start_limit" >/dev/null ||
     { echo "no demo window: $(cat "$work/$name.log")"; return 1; }
-  shoot_within "$start_limit" "$work/$name.png" python3 "$tests/app/check_screen.py" \
+  shoot_within "$start_limit" "$work/$name.png" python3 "$repo/platform/sdl2/tests/check_screen.py" \
     "$work/$name.png" "$background" || { cat "$work/$name.png.txt"; return 1; }
   cat "$work/$name.png.txt"
   # SDL can make its X window anew while the first frames show: a window that is gone by the
@@ -222,7 +222,7 @@ check_windows() {
   timeout "$exit_limit" wineserver -w
   (cd "$folder" && exec timeout 300 wine ffxdemo.exe) </dev/null >"$work/wine.log" 2>&1 &
   demo=$!
-  shoot_within "$start_limit" "$work/windows.png" python3 "$tests/app/check_screen.py" \
+  shoot_within "$start_limit" "$work/windows.png" python3 "$repo/platform/sdl2/tests/check_screen.py" \
     "$work/windows.png" "$folder/fondo.pcx" ||
     { cat "$work/windows.png.txt"; tail -n 20 "$work/wine.log"; return 1; }
   cat "$work/windows.png.txt"

@@ -83,6 +83,7 @@ Picture ShownFrame() {
   fs::current_path(here);
   Picture frame{FFX_FRAME_WIDTH, FFX_FRAME_HEIGHT,
                 std::vector<Pixel>(static_cast<std::size_t>(FFX_FRAME_WIDTH) * FFX_FRAME_HEIGHT)};
+  FFX_SetFrameCounter(0);
   for (int i = 0; i < kShownFrame; ++i) FFX_Render(frame.pixels.data());
   return frame;
 }
@@ -103,7 +104,7 @@ void Mean(const Picture& p, int left, int top, int side, double out[3]) {
 class MakeIcons : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Each test runs in a process of its own: each makes the files anew in a folder of its own.
+    // Each process makes the files anew in a folder of its own (ctest runs a process a test).
     out = new fs::path(fs::current_path() / "makeicons-out" / std::to_string(getpid()));
     fs::remove_all(*out);
     fs::create_directories(*out);

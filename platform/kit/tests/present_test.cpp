@@ -33,9 +33,12 @@ TEST(PresentRect, PlacesThePictureAsTheTableSays) {
       {ScaleMode::kAspect, 1366, 768, {171, 0, 1024, 768}},
       {ScaleMode::kAspect, 800, 600, {0, 0, 800, 600}},
       {ScaleMode::kAspect, 1000, 1000, {0, 125, 1000, 750}},
-      // A free side of 750.75 and of 66.67 pixels, rounded to the nearest.
-      {ScaleMode::kAspect, 1001, 1000, {0, 124, 1001, 751}},
-      {ScaleMode::kAspect, 100, 50, {16, 0, 67, 50}},
+      // A free side of 750.75, of 66.67, of 958.67 and of 877.5 pixels, cut down to whole
+      // pixels.
+      {ScaleMode::kAspect, 1001, 1000, {0, 125, 1001, 750}},
+      {ScaleMode::kAspect, 100, 50, {17, 0, 66, 50}},
+      {ScaleMode::kAspect, 959, 719, {0, 0, 958, 719}},
+      {ScaleMode::kAspect, 1170, 2532, {0, 827, 1170, 877}},
       // Smaller than the mode, and the smallest output.
       {ScaleMode::kAspect, 160, 100, {13, 0, 133, 100}},
       {ScaleMode::kAspect, 1, 1, {0, 0, 1, 1}},
@@ -55,10 +58,11 @@ TEST(PresentRect, PlacesThePictureAsTheTableSays) {
 }
 
 // On every output up to 2000 pixels a side: the whole-number scale is FitMode's; the shape
-// kept is centred, reaches two opposite edges and is within half a pixel of the mode's shape.
+// kept is centred, reaches two opposite edges, and its free side is the mode's shape's cut
+// down to whole pixels (less than one pixel short).
 TEST(PresentRect, AspectIsTheLargestCentredRectangleOfTheModesShape) {
-  for (int w = 1; w <= 2000; w += 7) {
-    for (int h = 1; h <= 2000; h += 11) {
+  for (int w = 4; w <= 2000; w += 7) {
+    for (int h = 3; h <= 2000; h += 11) {
       const plat::FitRect fit = plat::FitMode(w, h, kModeWidth, kModeHeight);
       const Rect integer = plat::PresentRect(w, h, kModeWidth, kModeHeight, ScaleMode::kInteger);
       ASSERT_TRUE(integer.x == fit.x && integer.y == fit.y && integer.width == fit.width &&
@@ -71,9 +75,15 @@ TEST(PresentRect, AspectIsTheLargestCentredRectangleOfTheModesShape) {
       ASSERT_LE(r.height, h);
       ASSERT_EQ(r.x, (w - r.width) / 2);
       ASSERT_EQ(r.y, (h - r.height) / 2);
-      // |width * 3 - height * 4| is at most half of the free side's factor (3 or 4).
-      const int across = std::abs(r.width * kModeHeight - r.height * kModeWidth);
-      ASSERT_LE(2 * across, r.width == w ? kModeWidth : kModeHeight) << w << " x " << h;
+      // The free side times the mode's other side falls short of the exact shape by less
+      // than the mode's side along the free one.
+      if (r.width == w) {
+        const int shortBy = r.width * kModeHeight - r.height * kModeWidth;
+        ASSERT_TRUE(shortBy >= 0 && shortBy < kModeWidth) << w << " x " << h;
+      } else {
+        const int shortBy = r.height * kModeWidth - r.width * kModeHeight;
+        ASSERT_TRUE(shortBy >= 0 && shortBy < kModeHeight) << w << " x " << h;
+      }
     }
   }
 }

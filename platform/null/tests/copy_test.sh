@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# A copy of a back end's folder under another name is a back end of that name: the project,
-# with the copy beside the original and no other file changed, configures with
-# FFX_BACKEND=<the copy's name> and builds a demo on it, which (in an empty folder) ends with
-# the FFX_Init box on standard error and exit code 1.
-# Usage: copy_test.sh SOURCE_DIR BACKEND WORK_DIR
+# A copy of a back end's folder under another name is a back end of that name: the project's
+# sources, with the copy beside the original and no other file changed, configure with
+# FFX_BACKEND=<the copy's name> and the tests on; the copy's tree registers the same tests as
+# this build's tree, less those that need the SDL2 back end as the demo's and with the copy's
+# own; and the copy's demo builds and passes its own test.
+# Usage: copy_test.sh SOURCE_DIR BACKEND WORK_DIR BUILD_DIR BUILD_TYPE SCREEN_BPP
 set -euo pipefail
-source=$1 backend=$2 work=$3
+source=$1 backend=$2 work=$3 build=$4 build_type=$5 bpp=$6
 copy=copy_of_$backend
 fail() {
   echo "copy of platform/$backend: $*" >&2
@@ -13,23 +14,44 @@ fail() {
 }
 
 rm -rf "$work"
-mkdir -p "$work/source" "$work/empty"
-# The project as it is, without the build trees in it.
-for entry in "$source"/* "$source"/.clang-format; do
-  [ "$(basename "$entry")" = build ] || cp -a "$entry" "$work/source/"
-done
+mkdir -p "$work/source"
+# The sources alone, wherever the build trees lie: git's list of them where there is one
+# (tracked and new files), else every file outside a build tree (a folder with a CMakeCache).
+if git -C "$source" rev-parse --show-toplevel >/dev/null 2>&1; then
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 -I{} sh -c '[ ! -e "$1" ] || cp -a --parents "$1" "$2"' sh {} "$work/source")
+else
+  (cd "$source" && find . -name CMakeCache.txt -printf '%h\n') >"$work/build-trees"
+  (cd "$source" && find . -path ./.git -prune -o -type f -print0 |
+    grep -zvFf <(sed 's|$|/|' "$work/build-trees") |
+    xargs -0 -I{} cp -a --parents {} "$work/source")
+fi
+[ -f "$work/source/platform/$backend/CMakeLists.txt" ] || fail "the sources were not copied"
 cp -a "$work/source/platform/$backend" "$work/source/platform/$copy"
 
-cmake -S "$work/source" -B "$work/build" -G Ninja -DFFX_BACKEND="$copy" -DBUILD_TESTING=OFF \
-  -DFFX_BUILD_TOOLS=OFF >"$work/configure.log" 2>&1 ||
-  fail "the project does not configure with it: $(tail -20 "$work/configure.log")"
-cmake --build "$work/build" --target ffxdemo -j 2 >"$work/build.log" 2>&1 ||
-  fail "the demo does not build on it: $(tail -20 "$work/build.log")"
-echo "FFX_BACKEND=$copy configures and builds the demo"
+cmake -S "$work/source" -B "$work/build" -G Ninja -DFFX_BACKEND="$copy" -DBUILD_TESTING=ON \
+  -DFFX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE="$build_type" -DFFX_SCREEN_BPP="$bpp" \
+  >"$work/configure.log" 2>&1 ||
+  fail "the project does not configure with it and the tests on: $(tail -20 "$work/configure.log")"
+echo "FFX_BACKEND=$copy configures with the tests on"
 
-rc=0
-(cd "$work/empty" && timeout 10 "$work/build/bin/ffxdemo") 2>"$work/empty.log" || rc=$?
-[ "$rc" = 1 ] || fail "its demo ended with $rc in an empty folder, expected 1: $(cat "$work/empty.log")"
-grep -qxF "ERROR: FFX_Init" "$work/empty.log" || fail "no FFX_Init box: $(cat "$work/empty.log")"
-echo "its demo ends with the FFX_Init box and exit code 1 in an empty folder"
+# The tests each tree registers by name (GoogleTest programs register theirs once built, the
+# same in both: they run on the headless back end).
+registered() {
+  find "$1" -name CTestTestfile.cmake -exec sed -n 's/^add_test(\[=\[\([^]]*\)\]=\].*/\1/p;s/^add_test(\([^ ]*\) .*/\1/p' {} + |
+    sort -u
+}
+registered "$build" | grep -v -e '^sdl2\.demo_on_' -e "^$copy\\." >"$work/expected" || true
+registered "$work/build" | grep -v "^$copy\\." >"$work/found" || true
+if ! diff -u "$work/expected" "$work/found" >"$work/tests.diff"; then
+  fail "its test tree differs from this one's (- here only, + there only): $(cat "$work/tests.diff")"
+fi
+registered "$work/build" | grep -qx "$copy.demo" || fail "its tree has no test $copy.demo"
+echo "its tree registers the same $(wc -l <"$work/found") tests as this one's, and its own"
+
+cmake --build "$work/build" --target ffxdemo "ffxdemo_$copy" >"$work/build.log" 2>&1 ||
+  fail "its demo does not build: $(tail -20 "$work/build.log")"
+ctest --test-dir "$work/build" -R "^$copy\\.demo\$" --output-on-failure >"$work/ctest.log" 2>&1 ||
+  fail "its demo's test fails: $(tail -30 "$work/ctest.log")"
+echo "its demo builds and passes $copy.demo"
 rm -rf "$work"

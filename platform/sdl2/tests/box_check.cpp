@@ -1,4 +1,4 @@
-// Looks for lines of text in a screenshot, drawn with the layer's font at any whole-number
+// Looks for lines of text in a screenshot, drawn with the kit's font at any whole-number
 // scale up to 4, and says where each one is.
 //
 //   sdl2_box_check SHOT.png TEXT...
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "png/pngio.h"
 #include "platform/kit/text_find.h"
+#include "png/pngio.h"
 
 namespace {
 

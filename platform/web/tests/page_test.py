@@ -59,7 +59,10 @@ READABLE_TENTHS = range(400, 801)
 options = None  # the command line's paths
 
 
-class PageTest(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """A fresh browser for each test, with the page open alone; and what tests of the page
+    look with."""
+
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="ffx-web-")
         # The page alone, away from the build and the pictures.
@@ -148,6 +151,31 @@ class PageTest(unittest.TestCase):
         frame = self.frame_of(self.shot("frame.png"))
         return frame, flip, self.record(flip, every=1)
 
+    def readout_shown(self, name, scale=SCALE, size=(VIEW_W, VIEW_H)):
+        """Makes the page inactive and tells whether its frame (at `scale` on a page of
+        `size` device pixels) carries the readout: white pixels in the top-left corner over
+        the recording of the same flip, and nothing else changed. The page is active again
+        afterwards."""
+        self.blur()
+        flip = self.wait_until_stopped()
+        frame = self.frame_of(self.shot(f"{name}.png"), scale, size)
+        plain = self.recorded(self.record(flip), flip)
+        self.focus()
+        difference = ImageChops.difference(frame, plain).convert("L").point(
+            lambda v: 255 if v else 0)
+        box = difference.getbbox()
+        if box is None:
+            return False
+        self.assertLessEqual(box[2], READOUT_W, f"{name}: drawn outside the top-left corner: {box}")
+        self.assertLessEqual(box[3], READOUT_H, f"{name}: drawn outside the top-left corner: {box}")
+        white = Image.new("RGB", frame.size, WHITE)
+        self.assertIsNone(ImageChops.difference(Image.composite(frame, white, difference),
+                                                white).getbbox(), f"{name}: not white")
+        self.assertGreater(sum(difference.histogram()[255:]), 40, f"{name}: too few pixels")
+        return True
+
+
+class PageTest(PageCase):
     # ---- Tests ----
 
     def test_frame_as_recorded_at_scale_3(self):
@@ -239,28 +267,6 @@ class PageTest(unittest.TestCase):
         self.browser.call("Target.activateTarget", {"targetId": self.page.target})
         self.page.wait_for("!document.hidden", what="the page shown")
         self.run_frames(10)
-
-    def readout_shown(self, name):
-        """Makes the page inactive and tells whether its frame carries the readout: white
-        pixels in the top-left corner over the recording of the same flip, and nothing
-        else changed. The page is active again afterwards."""
-        self.blur()
-        flip = self.wait_until_stopped()
-        frame = self.frame_of(self.shot(f"{name}.png"))
-        plain = self.recorded(self.record(flip), flip)
-        self.focus()
-        difference = ImageChops.difference(frame, plain).convert("L").point(
-            lambda v: 255 if v else 0)
-        box = difference.getbbox()
-        if box is None:
-            return False
-        self.assertLessEqual(box[2], READOUT_W, f"{name}: drawn outside the top-left corner: {box}")
-        self.assertLessEqual(box[3], READOUT_H, f"{name}: drawn outside the top-left corner: {box}")
-        white = Image.new("RGB", frame.size, WHITE)
-        self.assertIsNone(ImageChops.difference(Image.composite(frame, white, difference),
-                                                white).getbbox(), f"{name}: not white")
-        self.assertGreater(sum(difference.histogram()[255:]), 40, f"{name}: too few pixels")
-        return True
 
     def test_space_shows_white_readout(self):
         # Each key-down switches the readout, auto-repeats included: (presses, shown after).
@@ -359,9 +365,10 @@ class PageTest(unittest.TestCase):
         self.page.press("Escape", "Escape", 0x1B)
         self.page.wait_for("window.ffxdemo.exitCode !== null", what="the program's end")
         self.assertEqual(self.page.evaluate("window.ffxdemo.exitCode"), 0)
-        self.assertEqual(self.page.evaluate("document.getElementById('ended').innerText"
-                                            ".split('\\n')[0]"),
-                         "The demo ended with exit code 0.")
+        self.assertEqual(self.page.evaluate("document.getElementById('ended-text').innerText"),
+                         "The demo has ended")
+        self.assertEqual(self.page.evaluate("document.getElementById('ended-detail').innerText"),
+                         "exit code 0")
         # A fresh instance of the program with the default pictures.
         self.page.evaluate("document.getElementById('restart').click()")
         self.run_frames(10)
@@ -394,8 +401,8 @@ class PageTest(unittest.TestCase):
         self.page.press("Enter", "Enter", 0x0D, "\r")
         self.page.wait_for("window.ffxdemo.exitCode !== null", what="the program's end")
         self.assertEqual(self.page.evaluate("window.ffxdemo.exitCode"), 1)
-        self.assertIn("The demo ended with exit code 1.",
-                      self.page.evaluate("document.getElementById('ended').innerText"))
+        self.assertEqual(self.page.evaluate("document.getElementById('ended-detail').innerText"),
+                         "exit code 1")
 
 
 def main():
@@ -407,6 +414,7 @@ def main():
     parser.add_argument("--text-ink", required=True)
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--firefox", default="firefox-esr")
     options, rest = parser.parse_known_args()
     if not os.path.isfile(options.page):
         sys.exit(f"no page at {options.page}: build it with the web preset first")

@@ -9,11 +9,11 @@
 # - given a build folder, it installs that build under a prefix: the installed demo started
 #   from / runs on the installed pictures, started in a folder of someone's own pictures on
 #   those, and the installed capture tool runs on the installed pictures.
-# Usage: screen_test.sh BIN_DIR PICTURES_DIR WORK_DIR BOX_CHECKER [BUILD_DIR]
+# Usage: demo_screen_test.sh BIN_DIR PICTURES_DIR WORK_DIR BOX_CHECKER [BUILD_DIR]
 set -euo pipefail
 bin=$(cd "$1" && pwd) pictures=$(cd "$2" && pwd) work=$3 box_checker=$4 build=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../platform/sdl2/tests/screen_helpers.sh"
+source "$here/screen_helpers.sh"
 
 start_limit=30  # seconds for a window or its picture to show, on a busy machine
 exit_limit=10   # seconds for the demo to end once told to
