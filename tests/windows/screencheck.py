@@ -305,10 +305,11 @@ def present_rect(width, height, scale_mode):
     if scale_mode == "integer":
         scale, left, top = fit(width, height)
         return left, top, SCREEN_W * scale, SCREEN_H * scale
+    # The largest rectangle of the frame's shape, its free side cut down to whole pixels.
     if width * SCREEN_H <= height * SCREEN_W:
-        w, h = width, max(1, rounded_ratio(width * SCREEN_H, SCREEN_W))
+        w, h = width, max(1, width * SCREEN_H // SCREEN_W)
     else:
-        w, h = max(1, rounded_ratio(height * SCREEN_W, SCREEN_H)), height
+        w, h = max(1, height * SCREEN_W // SCREEN_H), height
     return (width - w) // 2, (height - h) // 2, w, h
 
 
