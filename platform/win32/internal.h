@@ -79,10 +79,11 @@ void WindowShowWindowed(int modeWidth, int modeHeight);
 void WindowShowFullScreen();
 
 // Saving pictures (shot.cpp), off the frame's path: the frame is copied, then a thread of
-// their own scales it as it is shown on an output of outputWidth x outputHeight, encodes both
-// as PNG files and writes them in the user's Pictures folder. The thread is made by
-// ShotStart, before the display makes any flip chain.
+// their own writes it and the frame as shown on an output of outputWidth x outputHeight as
+// PNG files in the user's Pictures folder. ShotStart makes the thread and ShotPrepare the
+// copies' room for the mode, both before the display makes any flip chain.
 void ShotStart();
+void ShotPrepare(int modeWidth, int modeHeight);
 void ShotSave(const ScaleSource& frame, int outputWidth, int outputHeight,
               const Presentation& presentation);
 // For the tests: while held, a save waits before anything is written; how many are under

@@ -255,6 +255,7 @@ HRESULT PresentInWindow() {
 HRESULT ScreenCreateChain(int modeWidth, int modeHeight) {
   screen.modeWidth = modeWidth;
   screen.modeHeight = modeHeight;
+  ShotPrepare(modeWidth, modeHeight);
   LearnRefreshPeriod();
   MakeTimer();
   if (screen.windowed) {
