@@ -18,7 +18,7 @@ constexpr int kTitleBytes = 256;
 // Bits of a key message's lParam: Alt was down; the key was down before (a repeat).
 constexpr LPARAM kAltDown = LPARAM{1} << 29;
 constexpr LPARAM kRepeat = LPARAM{1} << 30;
-// Style of the window, and the bits of the program's own that a window does not keep.
+// Style of the window: caption, sizing border, system menu, minimise and maximise boxes.
 constexpr LONG_PTR kWindowStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 
 struct WindowState {
