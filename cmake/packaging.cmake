@@ -1,51 +1,7 @@
-# What the packages a person installs are made of: the version, the files of the Debian
-# package beside the install rules (packaging/), and CPack's Debian generator over them.
-# scripts/package runs it and makes the Windows zip and the page with the same version.
-
-# The version: the project's own, and where the sources are a git clone what `git describe`
-# says of the commit. On the tag v<version> itself it is the version alone; past it, or where
-# there is no such tag, "+<commits>.g<hash>" follows (commits since the tag, or in all), so
-# that later commits give larger Debian versions; ".dirty" marks uncommitted changes.
-set(FFX_VERSION ${PROJECT_VERSION})
-# The date the files say they are of: the commit's where there is one, else today's (or
-# SOURCE_DATE_EPOCH's).
-string(TIMESTAMP FFX_VERSION_DATE "%Y-%m-%d" UTC)
-string(TIMESTAMP FFX_VERSION_TIME "%a, %d %b %Y %H:%M:%S +0000" UTC)
-find_package(Git QUIET)
-if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-  execute_process(COMMAND ${GIT_EXECUTABLE} describe --tags --long --always --dirty --abbrev=7
-                          --match v${PROJECT_VERSION}
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE described
-                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
-  execute_process(COMMAND ${GIT_EXECUTABLE} rev-list --count HEAD
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE commits
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%cs%n%cD
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE dates
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(NOT failed)
-    if(described MATCHES "^v${PROJECT_VERSION}-([0-9]+)-(g[0-9a-f]+)(-dirty)?$")
-      set(commits ${CMAKE_MATCH_1})
-      set(hash ${CMAKE_MATCH_2})
-      set(dirty "${CMAKE_MATCH_3}")
-    elseif(described MATCHES "^([0-9a-f]+)(-dirty)?$")
-      set(hash g${CMAKE_MATCH_1})
-      set(dirty "${CMAKE_MATCH_2}")
-    endif()
-    if(DEFINED hash AND (dirty OR NOT commits STREQUAL "0"))
-      string(APPEND FFX_VERSION "+${commits}.${hash}")
-      if(dirty)
-        string(APPEND FFX_VERSION ".dirty")
-      endif()
-    endif()
-  endif()
-  if(dates MATCHES "^([0-9-]+)\n(.+)$")
-    set(FFX_VERSION_DATE ${CMAKE_MATCH_1})
-    set(FFX_VERSION_TIME ${CMAKE_MATCH_2})
-  endif()
-endif()
-# For scripts/package, which names the zip and the page after it.
-file(WRITE ${CMAKE_BINARY_DIR}/ffxdemo-version "${FFX_VERSION}\n")
+# What the packages a person installs are made of: the files of the Debian package beside
+# the install rules (packaging/), and CPack's Debian generator over them, at the version of
+# cmake/version.cmake. scripts/package runs it and makes the Windows zip and the page with
+# the same version.
 
 # The Debian package is made from a Linux build of the demo on a real screen, with the tools
 # that draw its icons.

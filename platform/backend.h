@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "platform/codes.h"
+#include "platform/kit/options.h"
 
 namespace plat {
 
@@ -53,6 +54,11 @@ struct InputEvent {
 class Backend {
  public:
   virtual ~Backend() = default;
+
+  // How the person starting the program asked to see it (the whole screen or a window, the
+  // scaling and the sampling), told once before any other call. A back end that shows no
+  // screen, or only one way, keeps the default and need not take it.
+  virtual void Configure(const StartOptions& /*options*/) {}
 
   // Size of the desktop in pixels; 0 x 0 where there is no display.
   virtual void DesktopSize(int& width, int& height) = 0;

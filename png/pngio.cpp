@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -22,11 +23,29 @@ void ErrorFn(png_structp png, png_const_charp message) {
 
 void WarningFn(png_structp, png_const_charp) {}
 
-// The libpng calls of a write, kept apart so that nothing live across setjmp changes.
-bool EncodeRows(png_structp png, png_infop info, std::FILE* file, const std::uint32_t* pixels,
-                int width, int height, int pitchPixels, png_bytep row) {
+// Where an encoding in memory goes; `full` once a byte could not be kept.
+struct MemoryOut {
+  std::vector<std::uint8_t>* bytes;
+  bool full;
+};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<MemoryOut*>(png_get_io_ptr(png));
+  if (out->full) return;
+  try {
+    out->bytes->insert(out->bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    out->full = true;
+  }
+}
+
+void FlushNothing(png_structp) {}
+
+// The libpng calls of a write to where the io is set, kept apart so that nothing live
+// across setjmp changes.
+bool EncodeRows(png_structp png, png_infop info, const std::uint32_t* pixels, int width, int height,
+                int pitchPixels, png_bytep row) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -96,12 +115,42 @@ bool PNG_WritePixels(const std::string& path, const std::uint32_t* pixels, int w
     return false;
   }
   std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-  const bool ok = EncodeRows(png, info, file.get(), pixels, width, height, pitchPixels, row.data());
+  png_init_io(png, file.get());
+  const bool ok = EncodeRows(png, info, pixels, width, height, pitchPixels, row.data());
   png_destroy_write_struct(&png, &info);
   if (ok && std::fflush(file.get()) != 0) {
     *err = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
+  return ok;
+}
+
+bool PNG_EncodePixels(const std::uint32_t* pixels, int width, int height, int pitchPixels,
+                      std::vector<std::uint8_t>* bytes, std::string* error) {
+  std::string scratch;
+  std::string* const err = error ? error : &scratch;
+  bytes->clear();
+  if (width <= 0 || height <= 0 || pitchPixels < width) {
+    *err = "bad picture size";
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, ErrorFn, WarningFn);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    *err = "out of memory";
+    return false;
+  }
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  MemoryOut out{bytes, false};
+  png_set_write_fn(png, &out, AppendBytes, FlushNothing);
+  bool ok = EncodeRows(png, info, pixels, width, height, pitchPixels, row.data());
+  png_destroy_write_struct(&png, &info);
+  if (ok && out.full) {
+    *err = "out of memory";
+    ok = false;
+  }
+  if (!ok) bytes->clear();
   return ok;
 }
 

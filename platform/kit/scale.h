@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/kit/present.h"
 
 namespace plat {
 
@@ -33,5 +36,36 @@ constexpr int kScaleMaxOutputWidth = 16384;
 // as a display surface. Returns false and writes nothing when the output is smaller than
 // the source, or when a size, a pitch or a pointer cannot be used.
 bool ScaleToOutput(const ScaleSource& source, const ScaleOutput& output, std::uint32_t* row);
+
+// Working memory of the step at any scale: the output row being built, the frame pixels of
+// each output column, and two frame rows mixed across for smooth sampling. Kept by the
+// caller from frame to frame, it is sized again only when the output's width or the
+// picture's place on it changes, so frames of one size allocate nothing.
+struct ScaleScratch {
+  std::vector<std::uint32_t> row;        // the output row, copied to the output whole
+  std::vector<int> sharpColumns;         // sharp: the frame column of each dest column
+  std::vector<SmoothTap> smoothColumns;  // smooth: the frame columns of each and its weight
+  std::vector<std::uint16_t> across[2];  // smooth: frame rows mixed across, 4 channels a pixel
+  int acrossRow[2] = {-1, -1};           // the frame row in across[i]; -1 for none
+  int tapsFor[4] = {-1, -1, -1, -1};     // dest x, dest width, frame width, sampling of the taps
+};
+
+// The colour that output pixel (x, y) shows when the frame is put in `dest` by `sampling`:
+// black outside dest. The rule pixel by pixel, which the step below follows exactly; the
+// tests of every back end compare what it shows with it.
+std::uint32_t PresentedPixel(const ScaleSource& source, const Rect& dest, Sampling sampling, int x,
+                             int y);
+
+// Writes every pixel of the output once, as PresentedPixel gives it, through the row in
+// `scratch` (the output is only written, never read). Any size of output, also one smaller
+// than the frame. Returns false and writes nothing when `dest` is empty or does not lie
+// within the output, or when a size, a pitch or a pointer cannot be used.
+bool ScaleToRect(const ScaleSource& source, const ScaleOutput& output, const Rect& dest,
+                 Sampling sampling, ScaleScratch& scratch);
+
+// The same with the picture where the presentation puts it (PresentRect); a whole-number
+// scale sampled sharp goes the way of the step above.
+bool ScaleToOutput(const ScaleSource& source, const ScaleOutput& output,
+                   const Presentation& presentation, ScaleScratch& scratch);
 
 }  // namespace plat

@@ -1,11 +1,49 @@
-// The runtime start-up of a Windows program, for platforms without Windows: calls
-// WinMain with the module handle, no previous instance, the command line after the
-// program's name and SW_SHOWDEFAULT, and ends the process with its result.
+// The runtime start-up of a Windows program, for platforms without Windows: reads the
+// platform's own options (how the frames are shown), then calls WinMain with the module
+// handle, no previous instance, the command line after the program's name and
+// SW_SHOWDEFAULT, and ends the process with its result.
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/backend.h"
+#include "platform/kit/options.h"
 #include "platform/platform.h"
 
+#ifndef FFX_VERSION
+#define FFX_VERSION "unknown"
+#endif
+
+namespace {
+
+// Help, the version, or a line that cannot be used end the start here, before any window.
+// Returns the exit code, or -1 to go on.
+int ReadOptions(int argc, char** argv) {
+  const plat::OptionsResult result =
+      plat::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (result.action) {
+    case plat::OptionsAction::kRun:
+      plat::TheBackend().Configure(result.options);
+      return -1;
+    case plat::OptionsAction::kHelp:
+      std::fputs(plat::UsageText(plat::UsagePlatform::kLinux).c_str(), stdout);
+      return 0;
+    case plat::OptionsAction::kVersion:
+      std::fputs(plat::VersionLine(FFX_VERSION).c_str(), stdout);
+      return 0;
+    case plat::OptionsAction::kFail:
+      std::fprintf(stderr, "%s\n%s", result.error.c_str(),
+                   plat::UsageText(plat::UsagePlatform::kLinux).c_str());
+      return plat::kOptionsExitCode;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const int ended = ReadOptions(argc, argv); ended >= 0) return ended;
+
   // Windows hands the program one string; rebuild it from the arguments, quoting those
   // that hold a space so that the words stay apart as they were given.
   std::string commandLine;

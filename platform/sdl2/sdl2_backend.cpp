@@ -1,15 +1,27 @@
-// The back end for a real screen: one SDL2 window in full-screen-desktop mode, the
-// display mode shown scaled on it, SDL's events reported to the layer as they come.
+// The back end for a real screen: one SDL2 window, on the whole screen (full-screen-desktop
+// mode) or as a window of the desktop's, the display mode shown on it by the kit's
+// presentation rule, SDL's events reported to the layer as they come, less the keys the
+// platform takes for itself (switching between window and screen, saving a picture).
 #include <SDL.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <bitset>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
-#include "platform/kit/fit.h"
 #include "platform/kit/pace.h"
+#include "platform/kit/present.h"
+#include "platform/kit/scale.h"
 #include "platform/sdl2/box_window.h"
+#include "platform/sdl2/shot_saver.h"
 #include "platform/sdl2/translate.h"
 
 namespace plat {
@@ -21,6 +33,67 @@ constexpr int kMaxModeSide = 16384;  // refuse larger modes even if a texture co
 // Where the display does not say its rate, presents that come back sooner than half a
 // refresh at this rate are taken as not held by the screen.
 constexpr int kDefaultRefreshHz = 60;
+// The mode a window is first made for, before the program sets one: the one it emulates.
+constexpr int kFirstModeWidth = 320;
+constexpr int kFirstModeHeight = 240;
+// How the people who read it are told what to do without a screen.
+constexpr char kNoDisplayAdvice[] =
+    "start it in a desktop session, or record frames with ffxdemo-record";
+
+// An environment variable's value, or null where it is unset or empty.
+const char* Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// Why there is no display, in one line on standard error: written before the program's box
+// that names only its failed step.
+void ReportNoDisplay(const std::string& why) {
+  std::fprintf(stderr, "no display: %s; %s\n", why.c_str(), kNoDisplayAdvice);
+  std::fflush(stderr);
+}
+
+// The same for a display that is there but refuses the window, with SDL's reason.
+void ReportNoWindow(const char* what) {
+  std::fprintf(stderr, "the display refused %s: %s; %s\n", what, SDL_GetError(), kNoDisplayAdvice);
+  std::fflush(stderr);
+}
+
+// What became of DISPLAY: SDL says only that its X11 driver is "not available", so the
+// socket a local display's server listens on tells whether one runs there at all.
+std::string XDisplayFate(const char* display) {
+  if (display == nullptr) return "DISPLAY is unset";
+  const std::string name = display;
+  const std::string quoted = "DISPLAY \"" + name + "\"";
+  if (name[0] == ':') {
+    const std::string socket = "/tmp/.X11-unix/X" + name.substr(1, name.find('.') - 1);
+    if (access(socket.c_str(), F_OK) != 0) return "no X server runs at " + quoted;
+  }
+  return "the X server at " + quoted + " refused the connection";
+}
+
+// The same for WAYLAND_DISPLAY, whose socket lies in XDG_RUNTIME_DIR unless it is a path.
+std::string WaylandDisplayFate(const char* display) {
+  if (display == nullptr) return "WAYLAND_DISPLAY is unset";
+  const std::string quoted = std::string("WAYLAND_DISPLAY \"") + display + "\"";
+  const char* runtime = Variable("XDG_RUNTIME_DIR");
+  if (display[0] != '/' && runtime == nullptr) return quoted + " without XDG_RUNTIME_DIR";
+  const std::string socket = display[0] == '/' ? display : std::string(runtime) + "/" + display;
+  if (access(socket.c_str(), F_OK) != 0) return "no Wayland compositor runs at " + quoted;
+  return "the Wayland compositor at " + quoted + " refused the connection";
+}
+
+// What SDL's failed start means for the person who started the program.
+std::string NoDisplayReason() {
+  if (const char* driver = Variable("SDL_VIDEODRIVER")) {
+    return std::string("SDL_VIDEODRIVER asks for \"") + driver + "\", which failed (" +
+           SDL_GetError() + ")";
+  }
+  const char* x = Variable("DISPLAY");
+  const char* wayland = Variable("WAYLAND_DISPLAY");
+  if (x == nullptr && wayland == nullptr) return "DISPLAY and WAYLAND_DISPLAY are unset";
+  return XDisplayFate(x) + ", and " + WaylandDisplayFate(wayland);
+}
 
 // Video drivers of SDL's that show nothing on any screen.
 bool IsStandIn(const char* driver) {
@@ -52,6 +125,11 @@ Uint32 BoxFlags(MessageBoxKind kind) {
 
 class SdlBackend final : public Backend {
  public:
+  void Configure(const StartOptions& options) override {
+    windowed_ = options.window;
+    presentation_ = options.presentation;
+  }
+
   void DesktopSize(int& width, int& height) override {
     width = 0;
     height = 0;
@@ -65,15 +143,28 @@ class SdlBackend final : public Backend {
 
   bool OpenWindow(int width, int height) override {
     if (!StartVideo()) return false;
-    SDL_Rect bounds{0, 0, width, height};
-    SDL_GetDisplayBounds(0, &bounds);
-    window_ = SDL_CreateWindow(kWindowTitle, bounds.x, bounds.y, width, height,
-                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI |
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
-    if (window_ == nullptr) return false;
+    if (windowed_) {
+      // A window of the desktop's, sized for the mode; the program's size is the screen's.
+      const Rect place = WindowedPlace(kFirstModeWidth, kFirstModeHeight);
+      window_ =
+          SDL_CreateWindow(kWindowTitle, place.x, place.y, place.width, place.height,
+                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+      shownAsWindow_ = window_ != nullptr;
+    } else {
+      SDL_Rect bounds{0, 0, width, height};
+      SDL_GetDisplayBounds(0, &bounds);
+      window_ = SDL_CreateWindow(kWindowTitle, bounds.x, bounds.y, width, height,
+                                 SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI |
+                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    }
+    if (window_ == nullptr) {
+      ReportNoWindow("a window");
+      return false;
+    }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) {
+      ReportNoWindow("to draw into the window");
       SDL_DestroyWindow(window_);
       window_ = nullptr;
       return false;
@@ -87,9 +178,11 @@ class SdlBackend final : public Backend {
     return true;
   }
 
+  // The program's exclusive mode is the whole screen, unless the person asked for a window.
   void SetFullscreen(bool on) override {
     if (window_ == nullptr) return;
-    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    programFullscreen_ = on;
+    ShowOnScreenOrWindow();
     UpdateRefreshPeriod();
     DropWindowEvents();
     Redraw();
@@ -109,6 +202,8 @@ class SdlBackend final : public Backend {
     modeHeight_ = height;
     hasFrame_ = false;
     if (renderer_ != nullptr && !MakeTexture()) return false;
+    // A window made for another mode is made for this one.
+    if (shownAsWindow_ && placedFor_ != Size{width, height}) PlaceWindow();
     Redraw();
     return true;
   }
@@ -148,6 +243,14 @@ class SdlBackend final : public Backend {
                   pixels + static_cast<std::ptrdiff_t>(row) * pitch, rowBytes);
     }
     SDL_UnlockTexture(texture_);
+    // A copy of its own, for the scaling that the renderer cannot do as the rule says and
+    // for F12's pictures; its size changes with the mode only.
+    frame_.resize(static_cast<std::size_t>(width) * height);
+    for (int row = 0; row < height; ++row) {
+      std::memcpy(frame_.data() + static_cast<std::size_t>(row) * width,
+                  pixels + static_cast<std::ptrdiff_t>(row) * pitch, rowBytes);
+    }
+    scaledStale_ = true;
     hasFrame_ = true;
 
     // The flip returns once the pace says the next frame is due; until then the screen
@@ -196,10 +299,102 @@ class SdlBackend final : public Backend {
         SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
       // SDL falls back to a driver without a screen when it finds none; a person would see
       // nothing, so that counts as no display unless it was asked for by name.
+      ReportNoDisplay(NoDisplayReason());
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       videoUp_ = false;
+    } else if (!videoUp_) {
+      ReportNoDisplay(NoDisplayReason());
     }
     return videoUp_;
+  }
+
+  struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator!=(const Size& other) const {
+      return width != other.width || height != other.height;
+    }
+  };
+
+  // Where a window for a mode goes: the kit's rule over the work area of the first display
+  // (the desktop less its panels, where the system says so).
+  Rect WindowedPlace(int modeWidth, int modeHeight) {
+    SDL_Rect work{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &work) != 0 || work.w <= 0 || work.h <= 0) {
+      SDL_GetDisplayBounds(0, &work);
+    }
+    placedFor_ = Size{modeWidth, modeHeight};
+    return WindowPlacement(Rect{work.x, work.y, work.w, work.h}, modeWidth, modeHeight);
+  }
+
+  // Sizes and centres the window for the current mode, as it is first made.
+  void PlaceWindow() {
+    const Rect place = WindowedPlace(modeWidth_ > 0 ? modeWidth_ : kFirstModeWidth,
+                                     modeHeight_ > 0 ? modeHeight_ : kFirstModeHeight);
+    windowedPlace_ = SDL_Rect{place.x, place.y, place.width, place.height};
+    SDL_SetWindowSize(window_, place.width, place.height);
+    SDL_SetWindowPosition(window_, place.x, place.y);
+  }
+
+  // The whole screen while the program asks for it and the person has not asked for a
+  // window; else an ordinary resizable window, where it was last. The window takes the
+  // display's size and place itself, for a desktop without a window manager to do it.
+  void ShowOnScreenOrWindow() {
+    if (programFullscreen_ && !windowed_) {
+      if (shownAsWindow_) {
+        SDL_GetWindowPosition(window_, &windowedPlace_.x, &windowedPlace_.y);
+        SDL_GetWindowSize(window_, &windowedPlace_.w, &windowedPlace_.h);
+        SDL_Rect bounds{0, 0, 0, 0};
+        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        shownAsWindow_ = false;
+      }
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    if (!windowed_ || shownAsWindow_) return;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowResizable(window_, SDL_TRUE);
+    if (windowedPlace_.w > 0) {
+      SDL_SetWindowSize(window_, windowedPlace_.w, windowedPlace_.h);
+      SDL_SetWindowPosition(window_, windowedPlace_.x, windowedPlace_.y);
+    } else {
+      PlaceWindow();
+    }
+    shownAsWindow_ = true;
+  }
+
+  // Alt+Enter and F11: between the window and the whole screen. The program hears nothing
+  // of it: its flip chain, its frame count and the pace go on as they were.
+  void SwitchScreen() {
+    windowed_ = !windowed_;
+    ShowOnScreenOrWindow();
+    DropWindowEvents();
+    Redraw();
+  }
+
+  // F12: the frame shown last, as composed and as shown, handed to the saver's thread.
+  void SavePicture() {
+    ShotRequest request;
+    if (hasFrame_) {
+      request.frame = frame_;
+      request.width = textureWidth_;
+      request.height = textureHeight_;
+    }
+    SDL_GetRendererOutputSize(renderer_, &request.outputWidth, &request.outputHeight);
+    request.presentation = presentation_;
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &request.when);
+    saver_.Save(std::move(request));
+  }
+
+  void RunPlatformKey(PlatformKey key) {
+    if (renderer_ == nullptr) return;
+    if (key == PlatformKey::kSwitchScreen) SwitchScreen();
+    if (key == PlatformKey::kSavePicture) SavePicture();
   }
 
   bool MakeTexture() {
@@ -257,7 +452,10 @@ class SdlBackend final : public Backend {
     return refresh;
   }
 
-  // Draws the latest frame (or black) at the fit for the current output size and presents.
+  // Draws the latest frame (or black) where the presentation puts it on the current output
+  // size, and presents. A whole number of pixels a frame pixel, sampled sharp, is what any
+  // renderer's nearest-pixel scaling gives, so the renderer scales the frame; every other
+  // picture is the kit's scale step's, shown pixel for pixel.
   void Redraw() {
     if (renderer_ == nullptr) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
@@ -265,11 +463,43 @@ class SdlBackend final : public Backend {
     int outWidth = 0;
     int outHeight = 0;
     if (hasFrame_ && SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight) == 0) {
-      const FitRect fit = FitMode(outWidth, outHeight, textureWidth_, textureHeight_);
-      const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
-      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+      const Rect dest =
+          PresentRect(outWidth, outHeight, textureWidth_, textureHeight_, presentation_.scale);
+      const SDL_Rect target{dest.x, dest.y, dest.width, dest.height};
+      if (presentation_.sampling == Sampling::kSharp &&
+          IsWholeScale(dest, textureWidth_, textureHeight_)) {
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+      } else if (ScaleFrame(dest.width, dest.height)) {
+        SDL_RenderCopy(renderer_, scaled_, nullptr, &target);
+      }
     }
     SDL_RenderPresent(renderer_);
+  }
+
+  // The frame scaled by the kit's step into a texture of the picture's own size, made
+  // again only for a new frame or a new size.
+  bool ScaleFrame(int width, int height) {
+    if (scaled_ == nullptr || scaledWidth_ != width || scaledHeight_ != height) {
+      if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
+      scaledWidth_ = scaled_ != nullptr ? width : 0;
+      scaledHeight_ = scaled_ != nullptr ? height : 0;
+      scaledStale_ = true;
+      if (scaled_ == nullptr) return false;
+    }
+    if (!scaledStale_) return true;
+    void* target = nullptr;
+    int targetPitch = 0;
+    if (SDL_LockTexture(scaled_, nullptr, &target, &targetPitch) != 0) return false;
+    const ScaleSource source{reinterpret_cast<const std::uint8_t*>(frame_.data()), textureWidth_,
+                             textureHeight_, textureWidth_ * kBytesPerPixel};
+    const ScaleOutput output{static_cast<std::uint8_t*>(target), width, height, targetPitch};
+    const bool scaled =
+        ScaleToRect(source, output, Rect{0, 0, width, height}, presentation_.sampling, scratch_);
+    SDL_UnlockTexture(scaled_);
+    scaledStale_ = !scaled;
+    return scaled;
   }
 
   // Does what one of SDL's events means: its input to the layer, and the back end's own
@@ -279,6 +509,21 @@ class SdlBackend final : public Backend {
     const bool hasNext =
         SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
     const SdlMeaning meaning = MeaningOf(event, hasNext ? &next : nullptr);
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+      // A platform key's press is the platform's, and so are its repeats and its release,
+      // even once the modifier that made it one has been let go.
+      const std::size_t scancode = event.key.keysym.scancode;
+      const bool known = scancode < taken_.size();
+      if (meaning.platformKey != PlatformKey::kNone) {
+        if (known) taken_.set(scancode);
+        if (!meaning.input.repeat) RunPlatformKey(meaning.platformKey);
+        return false;
+      }
+      if (known && taken_.test(scancode)) {
+        if (event.type == SDL_KEYUP) taken_.reset(scancode);
+        return false;
+      }
+    }
     if (meaning.takesNext) SDL_PeepEvents(&next, 1, SDL_GETEVENT, next.type, next.type);
     if (meaning.redraws) Redraw();
     if (meaning.changesDisplay) UpdateRefreshPeriod();
@@ -296,9 +541,23 @@ class SdlBackend final : public Backend {
   int textureWidth_ = 0;  // size texture_ was made at
   int textureHeight_ = 0;
   bool hasFrame_ = false;             // texture_ holds a presented frame worth redrawing
-  std::int64_t refreshPeriodNs_ = 0;  // as the window's display reports it; 0 where it does not
-  PaceState pace_;                    // when the program's next frame is due
-  RefreshClock clock_;                // the screen's refreshes, where presents do not wait for them
+  std::vector<std::uint32_t> frame_;  // the frame presented last, rows without gaps
+  SDL_Texture* scaled_ = nullptr;     // frame_ by the kit's scale step, where the renderer's is not
+  int scaledWidth_ = 0;               // size scaled_ was made at: the picture's on the output
+  int scaledHeight_ = 0;
+  bool scaledStale_ = true;               // scaled_ does not show frame_ yet
+  ScaleScratch scratch_;                  // the scale step's working rows, kept between frames
+  Presentation presentation_;             // the scaling and sampling asked for (--scale, --smooth)
+  bool windowed_ = false;                 // shown in a window (--window, switched by the keys)
+  bool programFullscreen_ = true;         // the program holds the exclusive mode (as at the start)
+  bool shownAsWindow_ = false;            // the window is an ordinary one now, not the whole screen
+  Size placedFor_;                        // the mode the window was last sized for; 0 x 0 for none
+  SDL_Rect windowedPlace_{0, 0, 0, 0};    // where the window was as one last; 0 x 0 before
+  std::bitset<SDL_NUM_SCANCODES> taken_;  // keys whose press the platform took, until released
+  ShotSaver saver_;                       // F12's pictures, written by a thread of their own
+  std::int64_t refreshPeriodNs_ = 0;      // as the window's display reports it; 0 where it does not
+  PaceState pace_;                        // when the program's next frame is due
+  RefreshClock clock_;  // the screen's refreshes, where presents do not wait for them
 };
 
 }  // namespace

@@ -12,7 +12,24 @@ SdlMeaning Reports(InputKind kind) {
   return meaning;
 }
 
+PlatformKey PlatformKeyOf(const SDL_Keysym& key) {
+  const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+  if (key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0)) {
+    return PlatformKey::kSwitchScreen;
+  }
+  if (key.sym == SDLK_F12) return PlatformKey::kSavePicture;
+  return PlatformKey::kNone;
+}
+
 SdlMeaning KeyMeaning(const SDL_KeyboardEvent& key, const SDL_Event* next) {
+  if (key.type == SDL_KEYDOWN) {
+    SdlMeaning meaning;
+    meaning.platformKey = PlatformKeyOf(key.keysym);
+    if (meaning.platformKey != PlatformKey::kNone) {
+      meaning.input.repeat = key.repeat != 0;
+      return meaning;
+    }
+  }
   SdlMeaning meaning = Reports(key.type == SDL_KEYDOWN ? InputKind::KeyDown : InputKind::KeyUp);
   meaning.input.key = VirtualKeyOf(key.keysym.sym, key.keysym.scancode);
   if (key.type == SDL_KEYDOWN) {

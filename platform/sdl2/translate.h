@@ -9,17 +9,27 @@
 
 namespace plat {
 
+// The keys the platform takes for itself before the program's queue; the program never
+// hears them.
+enum class PlatformKey {
+  kNone,
+  kSwitchScreen,  // Alt+Enter or F11: between the window and the whole screen
+  kSavePicture,   // F12: the frame saved as composed and as shown
+};
+
 struct SdlMeaning {
   bool reports = false;  // `input` goes to the layer
   InputEvent input{InputKind::KeyDown};
   bool takesNext = false;       // the event after it (the text its key typed) is part of it
   bool redraws = false;         // the window lost its picture, or changed its size
   bool changesDisplay = false;  // the window moved to another display, of its own refresh
+  PlatformKey platformKey = PlatformKey::kNone;  // a press (or auto-repeat) of one, not reported
 };
 
 // The meaning of `event`; `next` is the event that follows it in SDL's queue, or null when
 // none does yet. A key that types a character is followed at once by its text event, which
-// then belongs to the key.
+// then belongs to the key. The platform's keys are known by their press alone; the back
+// end keeps their repeats and releases from the program as well.
 SdlMeaning MeaningOf(const SDL_Event& event, const SDL_Event* next);
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 // The scale step against a pixel-by-pixel reference: every output pixel, the bytes past
-// each row's end, the rows past the output, and the outputs it must refuse.
+// each row's end, the rows past the output, and the outputs it must refuse; at any scale,
+// sharp and smooth, against the presentation rule's PresentedPixel.
 #include "platform/kit/scale.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,139 @@ TEST(ScaleToOutput, RefusesWhatItCannotWriteAndWritesNothing) {
     EXPECT_TRUE(output.Untouched());
     for (std::uint32_t v : row) ASSERT_EQ(v, kCanary);
   }
+}
+
+// ---- The step at any scale, sharp and smooth, against the rule pixel by pixel ----
+
+struct PresentCase {
+  int sourceWidth, sourceHeight, sourcePadding;
+  int outWidth, outHeight, outPadding;
+  plat::ScaleMode scale;
+};
+
+// The outputs that each path of the step meets: whole-number scales (one on each axis too),
+// scales between whole numbers, outputs smaller than the frame, odd widths for the vector
+// mixing, padded pitches.
+constexpr PresentCase kPresentCases[] = {
+    {320, 240, 0, 1024, 768, 0, plat::ScaleMode::kInteger},
+    {320, 240, 0, 1366, 768, 0, plat::ScaleMode::kAspect},
+    {320, 240, 0, 1920, 1080, 0, plat::ScaleMode::kAspect},
+    {320, 240, 0, 1366, 768, 0, plat::ScaleMode::kStretch},
+    {320, 240, 64, 640, 720, 16, plat::ScaleMode::kStretch},
+    {320, 240, 0, 800, 600, 0, plat::ScaleMode::kAspect},
+    {320, 240, 0, 300, 200, 0, plat::ScaleMode::kInteger},
+    {320, 240, 0, 100, 700, 0, plat::ScaleMode::kStretch},
+    {7, 5, 3, 23, 17, 5, plat::ScaleMode::kStretch},
+    {7, 5, 3, 23, 17, 5, plat::ScaleMode::kAspect},
+    {5, 3, 0, 13, 6, 0, plat::ScaleMode::kStretch},
+    {1, 1, 0, 5, 3, 0, plat::ScaleMode::kStretch},
+    {3, 2, 0, 1, 1, 0, plat::ScaleMode::kStretch},
+};
+
+TEST(ScaleToOutputWithPresentation, EveryOutputPixelIsWhatTheRuleShows) {
+  for (plat::Sampling sampling : {plat::Sampling::kSharp, plat::Sampling::kSmooth}) {
+    for (const PresentCase& c : kPresentCases) {
+      SCOPED_TRACE(testing::Message()
+                   << (sampling == plat::Sampling::kSharp ? "sharp " : "smooth ") << c.sourceWidth
+                   << "x" << c.sourceHeight << " onto " << c.outWidth << "x" << c.outHeight
+                   << " scaling " << static_cast<int>(c.scale));
+      const Source source(c.sourceWidth, c.sourceHeight, c.sourcePadding);
+      Output output(c.outWidth, c.outHeight, c.outPadding);
+      plat::ScaleScratch scratch;
+      ASSERT_TRUE(plat::ScaleToOutput(source.View(), output.View(), {c.scale, sampling}, scratch));
+      const plat::Rect dest =
+          plat::PresentRect(c.outWidth, c.outHeight, c.sourceWidth, c.sourceHeight, c.scale);
+      for (int y = 0; y < c.outHeight; ++y) {
+        for (int x = 0; x < c.outWidth; ++x) {
+          ASSERT_EQ(output.At(x, y), plat::PresentedPixel(source.View(), dest, sampling, x, y))
+              << "at " << x << ", " << y;
+        }
+        for (int b = c.outWidth * 4; b < output.pitch; ++b) {
+          ASSERT_EQ(output.bytes[static_cast<std::size_t>(y) * output.pitch + b], kCanaryByte)
+              << "padding of row " << y;
+        }
+      }
+      for (std::size_t b = static_cast<std::size_t>(output.pitch) * c.outHeight;
+           b < output.bytes.size(); ++b) {
+        ASSERT_EQ(output.bytes[b], kCanaryByte) << "written past the last row";
+      }
+    }
+  }
+}
+
+// The rule itself, at the points that pin it: sharp takes the pixel under the centre,
+// smooth mixes the neighbours, black lies around the picture.
+TEST(PresentedPixel, SharpTakesThePixelUnderTheCentreSmoothMixesItsNeighbours) {
+  const Source source(4, 2, 0);
+  const plat::Rect dest{1, 0, 6, 4};  // 1.5 x 2 output pixels a frame pixel
+  using plat::Sampling;
+  EXPECT_EQ(plat::PresentedPixel(source.View(), dest, Sampling::kSharp, 0, 0), 0u);
+  EXPECT_EQ(plat::PresentedPixel(source.View(), dest, Sampling::kSharp, 7, 3), 0u);
+  // Output column 2 (dest column 1): centre 1.5 / 1.5 = frame column 1.
+  EXPECT_EQ(plat::PresentedPixel(source.View(), dest, Sampling::kSharp, 2, 0), source.At(1, 0));
+  EXPECT_EQ(plat::PresentedPixel(source.View(), dest, Sampling::kSharp, 3, 2), source.At(1, 1));
+  // Dest column 1 smooth: centre at frame column 0.5 - exactly between 0 and 1; row 0's
+  // centre lies above the first row's, which holds it.
+  EXPECT_EQ(
+      plat::PresentedPixel(source.View(), dest, Sampling::kSmooth, 2, 0),
+      plat::MixPixels(source.At(0, 0), source.At(1, 0), source.At(0, 0), source.At(1, 0), 64, 0));
+  // The last output pixel of dest sits past the last frame pixel's centre: that pixel alone.
+  EXPECT_EQ(plat::PresentedPixel(source.View(), dest, Sampling::kSmooth, 6, 3), source.At(3, 1));
+}
+
+// The scratch is the caller's and kept between outputs of other sizes, samplings and places:
+// nothing left in it from one output reaches the next.
+TEST(ScaleToOutputWithPresentation, ScratchKeptAcrossSizesLeavesNothingBehind) {
+  Source source(320, 240, 0);
+  plat::ScaleScratch scratch;
+  const PresentCase sequence[] = {
+      {320, 240, 0, 1920, 1080, 0, plat::ScaleMode::kStretch},
+      {320, 240, 0, 1366, 768, 0, plat::ScaleMode::kAspect},
+      {320, 240, 0, 1366, 768, 0, plat::ScaleMode::kStretch},
+      {320, 240, 0, 800, 600, 0, plat::ScaleMode::kInteger},
+  };
+  for (plat::Sampling sampling : {plat::Sampling::kSmooth, plat::Sampling::kSharp}) {
+    for (const PresentCase& c : sequence) {
+      Output output(c.outWidth, c.outHeight, 0);
+      ASSERT_TRUE(plat::ScaleToOutput(source.View(), output.View(), {c.scale, sampling}, scratch));
+      const plat::Rect dest = plat::PresentRect(c.outWidth, c.outHeight, 320, 240, c.scale);
+      for (int y = 0; y < c.outHeight; y += 7) {
+        for (int x = 0; x < c.outWidth; ++x) {
+          ASSERT_EQ(output.At(x, y), plat::PresentedPixel(source.View(), dest, sampling, x, y))
+              << c.outWidth << "x" << c.outHeight << " at " << x << ", " << y;
+        }
+      }
+    }
+    // A new frame in the same memory: nothing mixed from the old one is kept.
+    source.bytes.assign(source.bytes.size(), 0x33);
+    Output output(1366, 768, 0);
+    ASSERT_TRUE(plat::ScaleToOutput(source.View(), output.View(),
+                                    {plat::ScaleMode::kStretch, sampling}, scratch));
+    EXPECT_EQ(output.At(700, 400), 0x33333333u);
+    source = Source(320, 240, 0);
+  }
+}
+
+TEST(ScaleToRect, RefusesAPlaceOffTheOutputAndWritesNothing) {
+  const Source source(320, 240, 0);
+  const plat::Rect places[] = {
+      {0, 0, 0, 240},   {0, 0, 320, 0},   {-1, 0, 320, 240}, {0, -1, 320, 240},
+      {1, 0, 640, 480}, {0, 1, 640, 480}, {0, 0, 641, 480},
+  };
+  for (const plat::Rect& dest : places) {
+    SCOPED_TRACE(testing::Message()
+                 << dest.x << ", " << dest.y << " " << dest.width << "x" << dest.height);
+    Output output(640, 480, 0);
+    plat::ScaleScratch scratch;
+    EXPECT_FALSE(
+        plat::ScaleToRect(source.View(), output.View(), dest, plat::Sampling::kSmooth, scratch));
+    EXPECT_TRUE(output.Untouched());
+  }
+  Output wide(plat::kScaleMaxOutputWidth + 1, 1, 0);
+  plat::ScaleScratch scratch;
+  EXPECT_FALSE(plat::ScaleToOutput(source.View(), wide.View(),
+                                   {plat::ScaleMode::kStretch, plat::Sampling::kSharp}, scratch));
+  EXPECT_TRUE(wide.Untouched());
 }
 
 }  // namespace

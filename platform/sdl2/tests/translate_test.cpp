@@ -12,7 +12,8 @@ namespace {
 
 using plat::InputKind;
 
-SDL_Event Key(Uint32 type, SDL_Keycode key, SDL_Scancode scancode, bool repeat = false) {
+SDL_Event Key(Uint32 type, SDL_Keycode key, SDL_Scancode scancode, bool repeat = false,
+              Uint16 mod = KMOD_NONE) {
   SDL_Event event{};
   event.type = type;
   event.key.type = type;
@@ -20,6 +21,7 @@ SDL_Event Key(Uint32 type, SDL_Keycode key, SDL_Scancode scancode, bool repeat =
   event.key.repeat = repeat ? 1 : 0;
   event.key.keysym.sym = key;
   event.key.keysym.scancode = scancode;
+  event.key.keysym.mod = mod;
   return event;
 }
 
@@ -69,6 +71,7 @@ TEST_P(Meaning, IsAsExpected) {
   EXPECT_EQ(meaning.takesNext, c.takesNext);
   EXPECT_EQ(meaning.redraws, c.redraws);
   EXPECT_EQ(meaning.changesDisplay, c.changesDisplay);
+  EXPECT_EQ(meaning.platformKey, plat::PlatformKey::kNone);
   if (!c.reports) return;
   EXPECT_EQ(meaning.input.kind, c.kind);
   EXPECT_EQ(meaning.input.key, c.key);
@@ -146,5 +149,56 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"AClickIsNothing", Of(SDL_MOUSEBUTTONDOWN), kNothing, false, kDown, 0, 0,
                            false, false, false, false}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+// The platform's own keys are taken by their press, auto-repeats included, and never
+// reported; Enter without Alt, and the other function keys, stay the program's.
+TEST(PlatformKeys, AreTakenBeforeTheProgramHearsThem) {
+  using plat::PlatformKey;
+  const struct {
+    const char* name;
+    SDL_Event event;
+    PlatformKey key;
+    bool repeat;
+  } cases[] = {
+      {"Alt+Enter", Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, false, KMOD_LALT),
+       PlatformKey::kSwitchScreen, false},
+      {"AltGr+Enter", Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, false, KMOD_RALT),
+       PlatformKey::kSwitchScreen, false},
+      {"Alt+Enter of the keypad",
+       Key(SDL_KEYDOWN, SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, false, KMOD_LALT | KMOD_NUM),
+       PlatformKey::kSwitchScreen, false},
+      {"Alt+Enter held", Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, true, KMOD_LALT),
+       PlatformKey::kSwitchScreen, true},
+      {"F11", Key(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11), PlatformKey::kSwitchScreen, false},
+      {"F11 with Shift", Key(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11, false, KMOD_LSHIFT),
+       PlatformKey::kSwitchScreen, false},
+      {"F12", Key(SDL_KEYDOWN, SDLK_F12, SDL_SCANCODE_F12), PlatformKey::kSavePicture, false},
+      {"F12 held", Key(SDL_KEYDOWN, SDLK_F12, SDL_SCANCODE_F12, true), PlatformKey::kSavePicture,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const plat::SdlMeaning meaning = plat::MeaningOf(c.event, nullptr);
+    EXPECT_EQ(meaning.platformKey, c.key);
+    EXPECT_EQ(meaning.input.repeat, c.repeat);
+    EXPECT_FALSE(meaning.reports);
+  }
+  const struct {
+    const char* name;
+    SDL_Event event;
+  } programs[] = {
+      {"Enter", Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN)},
+      {"Ctrl+Enter", Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, false, KMOD_LCTRL)},
+      {"Alt+Space", Key(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, false, KMOD_LALT)},
+      {"F10", Key(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10)},
+      {"the release of Enter", Key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, false, KMOD_LALT)},
+  };
+  for (const auto& c : programs) {
+    SCOPED_TRACE(c.name);
+    const plat::SdlMeaning meaning = plat::MeaningOf(c.event, nullptr);
+    EXPECT_EQ(meaning.platformKey, PlatformKey::kNone);
+    EXPECT_TRUE(meaning.reports);
+  }
+}
 
 }  // namespace

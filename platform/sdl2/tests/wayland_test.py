@@ -2,7 +2,10 @@
 """The demo on a native Wayland screen: sway's headless compositor with one 1024 x 768
 output, at each refresh rate given. There the demo shows its frame at scale 3 at (32, 24),
 exactly as the capture tool records the same flip, and 55 to 65 frames a second whatever
-the output's rate, counted from two screenshots (grim) seconds apart.
+the output's rate, counted from two screenshots (grim) seconds apart. Started with --window
+(at the first rate, sway told to let the window float), its window is 640 x 480, the
+largest whole-number scale in 85 % of the output, and shows the frame at scale 2, again
+exactly as recorded.
 
   wayland_test.py --bin BIN_DIR --pictures DIR --work DIR [--hz 60 144]
 
@@ -18,6 +21,7 @@ what was wrong; screenshots and logs stay in WORK_DIR).
 
 import argparse
 import ctypes
+import json
 import os
 import shutil
 import signal
@@ -48,6 +52,8 @@ START_SECONDS = 20  # for the compositor, or the demo's first frame, on a busy m
 STOP_SECONDS = 10
 # The user id sway runs as when the test is run by root.
 SWAY_UID = 61234
+# The window --window opens on the output, and the scale of the frame in it.
+WINDOW_W, WINDOW_H, WINDOW_SCALE = 640, 480, 2
 PR_SET_PDEATHSIG = 1  # prctl's option: a signal for the child when its parent ends
 
 
@@ -81,15 +87,19 @@ def stop(process):
 
 
 class Compositor:
-    """sway on a headless output of its own at `hz`, with a runtime folder of its own."""
+    """sway on a headless output of its own at `hz`, with a runtime folder of its own; with
+    `floating`, the demo's window floats at the size it asks for, without borders."""
 
-    def __init__(self, hz, work):
+    def __init__(self, hz, work, floating=False):
         self.runtime = tempfile.mkdtemp(prefix="ffx-wayland-")
-        self.log_path = os.path.join(work, f"sway-{hz}.log")
+        self.log_path = os.path.join(work, f"sway-{hz}{'-floating' if floating else ''}.log")
         config = os.path.join(self.runtime, "config")
         with open(config, "w") as out:
             out.write("xwayland disable\n"
                       f"output HEADLESS-1 mode --custom {OUTPUT_W}x{OUTPUT_H}@{hz}Hz\n")
+            if floating:
+                out.write('for_window [title="^ffxdemo$"] floating enable\n'
+                          "default_border none\ndefault_floating_border none\n")
         command = ["sway", "-c", config]
         if os.geteuid() == 0:
             os.chown(self.runtime, SWAY_UID, SWAY_UID)
@@ -129,6 +139,23 @@ class Compositor:
         subprocess.run(["grim", path], env=self.environment(), check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         return Image.open(path).convert("RGB")
+
+    def window_rect(self):
+        """Where sway shows the demo's window: (left, top, width, height), or None."""
+        sockets = [name for name in os.listdir(self.runtime) if name.startswith("sway-ipc")]
+        if not sockets:
+            return None
+        tree = subprocess.run(["swaymsg", "-s", os.path.join(self.runtime, sockets[0]),
+                               "-t", "get_tree"], env=self.environment(), check=True,
+                              capture_output=True, text=True).stdout
+        nodes = [json.loads(tree)]
+        while nodes:
+            node = nodes.pop()
+            if node.get("name") == "ffxdemo":
+                rect = node["rect"]
+                return rect["x"], rect["y"], rect["width"], rect["height"]
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
 
     def log(self):
         with open(self.log_path) as log:
@@ -182,6 +209,48 @@ def check_rate(hz, options, recording):
         compositor.close()
 
 
+def check_window(options, recording):
+    """--window: a window of the rule's size, the frame in it at the rule's scale."""
+    compositor = Compositor(60, options.work, floating=True)
+    demo = None
+    demo_log = os.path.join(options.work, "demo-window.log")
+    path = os.path.join(options.work, "shot-window.png")
+    try:
+        with open(demo_log, "w") as log:
+            demo = subprocess.Popen([os.path.join(options.bin, "ffxdemo"), "--window"],
+                                    cwd=options.pictures, env=compositor.environment(),
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                    preexec_fn=end_with_test)
+        seen = []
+
+        def shows_frame():
+            if demo.poll() is not None:
+                with open(demo_log) as log:
+                    raise Failure(f"the demo ended with {demo.poll()}: {log.read()}")
+            rect = compositor.window_rect()
+            if rect is None:
+                return False
+            left, top, width, height = rect
+            window = compositor.screenshot(path).crop((left, top, left + width, top + height))
+            shown = ShownFlip(lambda: window, recording, 0, 0, WINDOW_SCALE)
+            seen.append((rect, shown))
+            return (width, height) == (WINDOW_W, WINDOW_H) and shown.flip is not None
+
+        try:
+            wait_until(shows_frame, START_SECONDS, "the frame in the demo's window")
+        except Failure:
+            rect, shown = seen[-1] if seen else (None, None)
+            raise Failure(f"--window: the window is {rect}, not {WINDOW_W} x {WINDOW_H}, or "
+                          f"does not show a frame at scale {WINDOW_SCALE}: "
+                          f"{shown.reason if shown else 'no window'}")
+        rect, shown = seen[-1]
+        print(f"--window: a window of {rect[2]} x {rect[3]} at ({rect[0]}, {rect[1]}) shows "
+              f"flip {shown.flip} at scale {WINDOW_SCALE} as recorded")
+    finally:
+        stop(demo)
+        compositor.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", required=True)
@@ -191,7 +260,7 @@ def main():
     options = parser.parse_args()
     options.bin, options.pictures, options.work = (
         os.path.abspath(path) for path in (options.bin, options.pictures, options.work))
-    for tool in ("sway", "grim", "setpriv"):
+    for tool in ("sway", "swaymsg", "grim", "setpriv"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} not found (scripts/install-deps installs it)")
     shutil.rmtree(options.work, ignore_errors=True)
@@ -201,6 +270,7 @@ def main():
                               RECORDED_FLIPS, os.path.join(options.work, "recorded"))
         for hz in options.hz:
             check_rate(hz, options, recording)
+        check_window(options, recording)
     except Failure as failure:
         sys.exit(f"wayland test: {failure}; screenshots and logs in {options.work}")
     shutil.rmtree(os.path.join(options.work, "recorded"), ignore_errors=True)

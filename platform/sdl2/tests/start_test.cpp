@@ -1,0 +1,110 @@
+// The demo's start on the SDL back end before any window: its options (help, the version,
+// a line that cannot be used) and the reason it gives where there is no display, each line
+// where it belongs and before the "WIN_Init" box's, with its exit code. No screen is needed:
+// each case runs the demo in an environment of its own without one.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/kit/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kAdvice[] = "start it in a desktop session, or record frames with ffxdemo-record";
+
+struct DemoRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// Runs the demo with `arguments` in a clean environment plus `variables` (NAME=value
+// words), with an empty runtime folder of its own and no display.
+DemoRun RunDemo(const std::string& variables, const std::string& arguments) {
+  // A folder a test, as ctest runs the tests side by side.
+  const fs::path work = fs::path(FFX_TEST_WORK_DIR) / "start_test" /
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  // Shared by the tests, and short: a socket's path in it must fit in 108 bytes.
+  const fs::path runtime = fs::path(FFX_TEST_WORK_DIR) / "xdg";
+  fs::create_directories(runtime);
+  fs::create_directories(work);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const std::string command =
+      "cd '" + work.string() + "' && env -i PATH=/usr/bin:/bin HOME='" + work.string() +
+      "' XDG_RUNTIME_DIR='" + runtime.string() +
+      "' LSAN_OPTIONS=print_suppressions=0:suppressions='" FFX_LSAN_SUPPRESSIONS "' " + variables +
+      " '" FFX_DEMO "' " + arguments + " >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  DemoRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadAll(work / "out.txt");
+  run.err = ReadAll(work / "err.txt");
+  return run;
+}
+
+TEST(Start, OptionsAnswerBeforeAnyWindow) {
+  const std::string usage = plat::UsageText(plat::UsagePlatform::kLinux);
+  const struct {
+    const char* arguments;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"--help", 0, usage, ""},
+      {"--window --help", 0, usage, ""},
+      {"--version", 0, "ffxdemo " FFX_VERSION "\n", ""},
+      {"--scale", 2, "",
+       "ffxdemo: option '--scale' needs a value: integer, aspect or stretch\n" + usage},
+      {"--scale foo", 2, "",
+       "ffxdemo: unknown scaling 'foo' for '--scale': it is one of integer, aspect or stretch\n" +
+           usage},
+      {"--window=1", 2, "",
+       "ffxdemo: option '--window' takes no value, but was given '--window=1'\n" + usage},
+      {"--bogus --help", 2, "", "ffxdemo: unknown option '--bogus'\n" + usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const DemoRun run = RunDemo("", c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Without a display the first line says why, in words, before the program's box does.
+TEST(Start, NoDisplayIsSaidBeforeTheWinInitBox) {
+  const struct {
+    const char* variables;
+    const char* arguments;
+    std::string why;
+  } cases[] = {
+      {"", "", "DISPLAY and WAYLAND_DISPLAY are unset"},
+      {"", "--window --scale stretch", "DISPLAY and WAYLAND_DISPLAY are unset"},
+      {"DISPLAY=:4242", "", "no X server runs at DISPLAY \":4242\", and WAYLAND_DISPLAY is unset"},
+      {"WAYLAND_DISPLAY=nowhere-7", "",
+       "DISPLAY is unset, and no Wayland compositor runs at WAYLAND_DISPLAY \"nowhere-7\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.variables) + " " + c.arguments);
+    const DemoRun run = RunDemo(c.variables, c.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "no display: " + c.why + "; " + kAdvice + "\nERROR: WIN_Init\n");
+  }
+}
+
+}  // namespace
