@@ -1,12 +1,17 @@
 # What the packages a person installs are made of: the version, the files of the Debian
-# package beside the install rules (packaging/), and CPack's Debian generator over them.
-# scripts/package runs it and makes the Windows zip and the page with the same version.
+# package beside the install rules (packaging/), and CPack's Debian generator over them; the
+# Windows executable's icon, version record and link time. scripts/package runs it and makes
+# the Windows zip and the page with the same version.
 
 # The version: the project's own, and where the sources are a git clone what `git describe`
 # says of the commit. On the tag v<version> itself it is the version alone; past it, or where
 # there is no such tag, "+<commits>.g<hash>" follows (commits since the tag, or in all), so
 # that later commits give larger Debian versions; ".dirty" marks uncommitted changes.
 set(FFX_VERSION ${PROJECT_VERSION})
+set(commits 0)
+# The time the files are of, in seconds since 1970: SOURCE_DATE_EPOCH where it is set, else
+# the commit's where there is one (empty when neither is).
+set(FFX_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 # The date the files say they are of: the commit's where there is one, else today's (or
 # SOURCE_DATE_EPOCH's).
 string(TIMESTAMP FFX_VERSION_DATE "%Y-%m-%d" UTC)
@@ -20,7 +25,7 @@ if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
   execute_process(COMMAND ${GIT_EXECUTABLE} rev-list --count HEAD
                   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE commits
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%cs%n%cD
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%cs%n%cD%n%ct
                   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE dates
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   if(NOT failed)
@@ -39,13 +44,38 @@ if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
       endif()
     endif()
   endif()
-  if(dates MATCHES "^([0-9-]+)\n(.+)$")
+  if(dates MATCHES "^([0-9-]+)\n(.+)\n([0-9]+)$")
     set(FFX_VERSION_DATE ${CMAKE_MATCH_1})
     set(FFX_VERSION_TIME ${CMAKE_MATCH_2})
+    if(FFX_SOURCE_DATE_EPOCH STREQUAL "")
+      set(FFX_SOURCE_DATE_EPOCH ${CMAKE_MATCH_3})
+    endif()
   endif()
 endif()
 # For scripts/package, which names the zip and the page after it.
 file(WRITE ${CMAKE_BINARY_DIR}/ffxdemo-version "${FFX_VERSION}\n")
+set(FFX_COPYRIGHT "2026 the ffxdemo developers")
+
+# The Windows executable as Explorer shows it: the icon of the Linux package (drawn by
+# makeicons, committed beside the Windows layer) and a version record, whose four numbers
+# are the version's and the commits since its tag.
+if(WIN32 AND TARGET ffxdemo)
+  set(FFX_WINDOWS_ICON ${PROJECT_SOURCE_DIR}/platform/win32/ffxdemo.ico)
+  set(patch 0)
+  if(PROJECT_VERSION_PATCH)
+    set(patch ${PROJECT_VERSION_PATCH})
+  endif()
+  set(FFX_VERSION_NUMBERS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${patch},${commits}")
+  configure_file(${PROJECT_SOURCE_DIR}/platform/win32/ffxdemo.rc.in ${CMAKE_BINARY_DIR}/ffxdemo.rc
+                 @ONLY)
+  target_sources(ffxdemo PRIVATE ${CMAKE_BINARY_DIR}/ffxdemo.rc)
+  set_property(SOURCE ${CMAKE_BINARY_DIR}/ffxdemo.rc APPEND PROPERTY OBJECT_DEPENDS ${FFX_WINDOWS_ICON})
+  # The linker writes SOURCE_DATE_EPOCH as the link time, which is otherwise the clock's.
+  if(FFX_REPRODUCIBLE AND NOT FFX_SOURCE_DATE_EPOCH STREQUAL "")
+    set_target_properties(ffxdemo PROPERTIES CXX_LINKER_LAUNCHER
+                          "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${FFX_SOURCE_DATE_EPOCH}")
+  endif()
+endif()
 
 # The Debian package is made from a Linux build of the demo on a real screen, with the tools
 # that draw its icons.
