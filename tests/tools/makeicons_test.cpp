@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "effects/ffx.h"
+#include "effects/ffx_render_paths.h"
 #include "png/pngio.h"
 
 namespace {
@@ -80,10 +81,24 @@ Picture Read(const fs::path& path) {
   return picture;
 }
 
+// FFX_Init allocates the image set anew each time: the last one is freed first, so that
+// the tests of one process leave nothing behind, and the composition told that the next
+// background may lie where this one did.
+void FreeImageSet() {
+  delete[] background;
+  background = nullptr;
+  for (std::uint32_t*& tile : tiles) {
+    delete[] tile;
+    tile = nullptr;
+  }
+  FFX_ForgetBackground();
+}
+
 // The frame the tool should show, composed here from the same pictures.
 Picture ShownFrame() {
   const fs::path here = fs::current_path();
   fs::current_path(Assets());
+  FreeImageSet();
   EXPECT_EQ(FFX_Init(), 1) << FFX_GetInitError();
   fs::current_path(here);
   Picture frame{FFX_FRAME_WIDTH, FFX_FRAME_HEIGHT,
