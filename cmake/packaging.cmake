@@ -58,7 +58,7 @@ set(FFX_COPYRIGHT "2026 the ffxdemo developers")
 
 # The Windows executable as Explorer shows it: the icon of the Linux package (drawn by
 # makeicons, committed beside the Windows layer) and a version record, whose four numbers
-# are the version's and the commits since its tag.
+# are the version's and the commits counted in it.
 if(WIN32 AND TARGET ffxdemo)
   set(FFX_WINDOWS_ICON ${PROJECT_SOURCE_DIR}/platform/win32/ffxdemo.ico)
   set(patch 0)
@@ -69,7 +69,8 @@ if(WIN32 AND TARGET ffxdemo)
   configure_file(${PROJECT_SOURCE_DIR}/platform/win32/ffxdemo.rc.in ${CMAKE_BINARY_DIR}/ffxdemo.rc
                  @ONLY)
   target_sources(ffxdemo PRIVATE ${CMAKE_BINARY_DIR}/ffxdemo.rc)
-  set_property(SOURCE ${CMAKE_BINARY_DIR}/ffxdemo.rc APPEND PROPERTY OBJECT_DEPENDS ${FFX_WINDOWS_ICON})
+  set_property(SOURCE ${CMAKE_BINARY_DIR}/ffxdemo.rc APPEND
+               PROPERTY OBJECT_DEPENDS ${FFX_WINDOWS_ICON})
   # The linker writes SOURCE_DATE_EPOCH as the link time, which is otherwise the clock's.
   if(FFX_REPRODUCIBLE AND NOT FFX_SOURCE_DATE_EPOCH STREQUAL "")
     set_target_properties(ffxdemo PROPERTIES CXX_LINKER_LAUNCHER
