@@ -41,6 +41,10 @@ constexpr double kRegularJitter = 0.125;
 // Weight of each new distance in that average: long enough that refreshes at no steady
 // rate do not pass for steady ones now and then.
 constexpr int kJitterAveraging = 64;
+// How late a frame may come for the frames after it to make up the time lost (refreshes
+// missed by a slow frame): later than this the program stalled, and the frames missed are
+// skipped.
+constexpr std::int64_t kCatchUpNs = 3 * kNsPerSecond / kModeRefreshHz;
 
 // The refresh period measured from the times refreshes were seen: a first guess from the
 // first intervals, then the time from the window's start divided by the periods counted
@@ -73,7 +77,9 @@ struct PaceState {
   std::int64_t lastNs = 0;     // the refresh told last
   std::int64_t originNs = 0;   // the 60 Hz clock: the next frame is due at originNs plus
   std::int64_t dueFrames = 0;  // this many periods of the mode
-  RefreshMeter meter;          // the real screen's refresh period
+  std::int64_t takenNs = 0;     // the refresh the frame on the screen was taken with
+  std::int64_t earliestNs = 0;  // no refresh before this takes the next frame
+  RefreshMeter meter;           // the real screen's refresh period
 };
 
 // Tells the rule of a refresh of the real screen seen at refreshNs (a monotonic clock, the
