@@ -11,9 +11,11 @@ std::int64_t PeriodsIn(std::int64_t intervalNs, std::int64_t periodNs) {
   return std::max<std::int64_t>(1, (intervalNs + periodNs / 2) / periodNs);
 }
 
-// How far an interval is from the whole periods it is counted as.
-std::int64_t DistanceFromWhole(std::int64_t intervalNs, std::int64_t periodNs) {
-  return std::llabs(intervalNs - PeriodsIn(intervalNs, periodNs) * periodNs);
+// An interval that ends more than a quarter of a period from the whole periods it is counted
+// as, as a share of all intervals: kShareOne, else 0.
+std::int64_t FarFromWhole(std::int64_t intervalNs, std::int64_t periodNs) {
+  const std::int64_t distance = std::llabs(intervalNs - PeriodsIn(intervalNs, periodNs) * periodNs);
+  return distance > periodNs / 4 ? kShareOne : 0;
 }
 
 // The first guess of the period, from the first intervals: the one a quarter of the way up
@@ -26,12 +28,7 @@ void Guess(RefreshMeter& meter) {
   std::nth_element(sorted, sorted + kMeterGuessIntervals / 4, sorted + kMeterGuessIntervals);
   const std::int64_t guess = sorted[kMeterGuessIntervals / 4];
   meter.periods = 0;
-  std::int64_t distances = 0;
-  for (std::int64_t interval : meter.guess) {
-    meter.periods += PeriodsIn(interval, guess);
-    distances += DistanceFromWhole(interval, guess);
-  }
-  meter.jitterNs = distances / kMeterGuessIntervals;
+  for (std::int64_t interval : meter.guess) meter.periods += PeriodsIn(interval, guess);
 }
 
 // The mode's clock: when the next frame is due.
@@ -121,8 +118,7 @@ void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs) {
   } else {
     ++meter.intervals;
     meter.periods += PeriodsIn(interval, meter.periodNs);
-    const std::int64_t distance = DistanceFromWhole(interval, meter.periodNs);
-    meter.jitterNs += (distance - meter.jitterNs) / kJitterAveraging;
+    meter.farShare += (FarFromWhole(interval, meter.periodNs) - meter.farShare) / kJitterAveraging;
   }
   if (meter.halfwayPeriods == 0 && meter.periods >= kMeterWindowPeriods) {
     meter.halfwayNs = refreshNs;
@@ -140,8 +136,8 @@ void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs) {
 }
 
 bool MeterRegular(const RefreshMeter& meter) {
-  return meter.periodNs > 0 && static_cast<double>(meter.jitterNs) <=
-                                   kRegularJitter * static_cast<double>(meter.periodNs);
+  return meter.periodNs > 0 &&
+         static_cast<double>(meter.farShare) < kIrregularShare * static_cast<double>(kShareOne);
 }
 
 std::int64_t MeterSeenIntervalNs(const RefreshMeter& meter) {
@@ -215,6 +211,13 @@ bool ClockIfUnheld(RefreshClock& clock, PaceState& pace, std::int64_t nowNs,
   if (clock.on) return true;
   const std::int64_t measured = PacePeriodNs(pace, 0);
   if (measured == 0 || measured >= expectedPeriodNs / 2) return false;
+  StartRefreshClock(clock, pace, nowNs);
+  return true;
+}
+
+bool ClockIfIrregular(RefreshClock& clock, PaceState& pace, std::int64_t nowNs) {
+  if (clock.on) return true;
+  if (pace.meter.periodNs == 0 || MeterRegular(pace.meter) || EveryRefresh(pace, 0)) return false;
   StartRefreshClock(clock, pace, nowNs);
   return true;
 }
