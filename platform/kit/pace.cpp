@@ -218,7 +218,10 @@ bool ClockIfUnheld(RefreshClock& clock, PaceState& pace, std::int64_t nowNs,
 bool ClockIfIrregular(RefreshClock& clock, PaceState& pace, std::int64_t nowNs) {
   if (clock.on) return true;
   if (pace.meter.periodNs == 0 || MeterRegular(pace.meter) || EveryRefresh(pace, 0)) return false;
-  StartRefreshClock(clock, pace, nowNs);
+  // The second refresh the clock keeps comes when the next frame is due, and the pace,
+  // starting afresh, takes its first frame with it: no time is lost in the change.
+  const std::int64_t modePeriodNs = kNsPerSecond / kModeRefreshHz;
+  StartRefreshClock(clock, pace, std::max(nowNs, DueNs(pace)) - 2 * modePeriodNs);
   return true;
 }
 

@@ -122,7 +122,8 @@ bool ClockIfUnheld(RefreshClock& clock, PaceState& pace, std::int64_t nowNs,
 // For a back end told of refreshes as they come, with no period to expect (a page's
 // animation frames): when they come more often than the mode at no steady rate, they are no
 // screen's refreshes (a browser without its frame-rate limit), and the clock keeps the
-// refreshes from nowNs on, as ClockIfUnheld does. True while the clock keeps them.
+// refreshes from then on, at the mode's rate and in step with the frames so far (the pace
+// starts afresh, as with ClockIfUnheld). True while the clock keeps them.
 bool ClockIfIrregular(RefreshClock& clock, PaceState& pace, std::int64_t nowNs);
 // Makes the clock keep the refreshes from nowNs on, as ClockIfUnheld does: for a wait that
 // failed outright.

@@ -89,6 +89,29 @@ std::vector<std::int64_t> RecordedBrowserIntervals() {
   return intervals;
 }
 
+// 600 frames taken in every 10 s, within half a percent, of frames taken at these times.
+void ExpectSixtyEveryTenSeconds(const std::vector<std::int64_t>& taken) {
+  const std::int64_t window = 10 * plat::kNsPerSecond;
+  const double expected = 10.0 * plat::kModeRefreshHz;
+  ASSERT_GT(taken.back() - taken.front(), 2 * window);
+  for (std::size_t first = 0; taken[first] + window <= taken.back(); ++first) {
+    const auto frames = std::lower_bound(taken.begin(), taken.end(), taken[first] + window) -
+                        (taken.begin() + static_cast<std::ptrdiff_t>(first));
+    ASSERT_NEAR(static_cast<double>(frames), expected, expected * kRateTolerance)
+        << "in the 10 s from frame " << first;
+  }
+}
+
+// No drift: each frame taken within withinNs of its time on the 60 Hz clock from kStartNs.
+void ExpectNoDrift(const std::vector<std::int64_t>& taken, std::int64_t withinNs) {
+  for (std::size_t frame = 0; frame < taken.size(); ++frame) {
+    const double off = static_cast<double>(taken[frame] - kStartNs) -
+                       static_cast<double>(frame + 1) * kModePeriodNs;
+    ASSERT_LE(std::abs(off), static_cast<double>(withinNs))
+        << "frame " << frame << " " << off / kMs << " ms off its time";
+  }
+}
+
 struct ScreenCase {
   double hz;
   int heldFor;  // refreshes every frame is held for; 0 where it varies
@@ -291,23 +314,8 @@ TEST(PaceRefresh, KeepsSixtyFramesASecondOnARecordedBrowserWithoutItsLimit) {
       taken.push_back(now);
       if (c.slowEvery > 0 && taken.size() % c.slowEvery == 0) unseen = c.unseen;
     }
-    // 600 frames in every 10 s, within half a percent.
-    const std::int64_t window = 10 * plat::kNsPerSecond;
-    const double expected = 10.0 * plat::kModeRefreshHz;
-    ASSERT_GT(taken.back() - taken.front(), 2 * window);
-    for (std::size_t first = 0; taken[first] + window <= taken.back(); ++first) {
-      const auto frames = std::lower_bound(taken.begin(), taken.end(), taken[first] + window) -
-                          (taken.begin() + static_cast<std::ptrdiff_t>(first));
-      ASSERT_NEAR(static_cast<double>(frames), expected, expected * kRateTolerance)
-          << "in the 10 s from frame " << first;
-    }
-    // No drift: each frame within the longest interval of its time on the 60 Hz clock.
-    for (std::size_t frame = 0; frame < taken.size(); ++frame) {
-      const double off = static_cast<double>(taken[frame] - kStartNs) -
-                         static_cast<double>(frame + 1) * kModePeriodNs;
-      ASSERT_LE(std::abs(off), static_cast<double>(longest))
-          << "frame " << frame << " " << off / kMs << " ms off its time";
-    }
+    ExpectSixtyEveryTenSeconds(taken);
+    ExpectNoDrift(taken, longest);
   }
 }
 
@@ -451,6 +459,22 @@ TEST(RefreshClock, TakesOverFromAnimationFramesAtNoSteadyRateOnly) {
   const int told = toldBeforeTheClock(browser);
   EXPECT_GE(told, 0) << "the recorded browser's frames kept as a screen's refreshes";
   EXPECT_LT(told, 1000) << "the clock takes over only after " << told << " frames";
+
+  // As the page does: the recorded frames, then the refreshes the clock keeps, slept to.
+  // The frames keep their 60 a second, and their times, through the change.
+  plat::PaceState pace;
+  plat::RefreshClock clock;
+  std::vector<std::int64_t> taken;
+  std::int64_t now = kStartNs;
+  for (std::size_t frame = 0; now - kStartNs < 30 * plat::kNsPerSecond; ++frame) {
+    const std::int64_t period = plat::kNsPerSecond / plat::kModeRefreshHz;
+    now = clock.on ? plat::NextClockedRefresh(clock, now, period) : browser[frame];
+    if (plat::PaceRefresh(pace, now, clock.on ? period : 0)) taken.push_back(now);
+    plat::ClockIfIrregular(clock, pace, now);
+  }
+  ASSERT_TRUE(clock.on);
+  ExpectSixtyEveryTenSeconds(taken);
+  ExpectNoDrift(taken, *std::max_element(recorded.begin(), recorded.end()));
 
   struct ScreenSight {
     double hz;
