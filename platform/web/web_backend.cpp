@@ -65,6 +65,7 @@ EM_ASYNC_JS(void, ffx_page_message_box, (const char* text, const char* caption, 
   await Module.ffxPage.messageBox(UTF8ToString(text), UTF8ToString(caption), kind);
 });
 EM_JS(double, ffx_page_milliseconds, (), { return performance.now(); });
+EM_JS(int, ffx_page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(void, ffx_page_show_pointer, (int visible), { Module.ffxPage.showPointer(visible !== 0); });
 EM_JS(void, ffx_page_keep_screen_on, (int on), { Module.ffxPage.keepScreenOn(on !== 0); });
 // clang-format on
@@ -191,13 +192,14 @@ std::int64_t WebBackend::NextRefresh() {
     const double frameMs = ffx_page_next_frame();
     return frameMs < 0 ? -1 : static_cast<std::int64_t>(frameMs * kNsPerMillisecond);
   }
-  // Slept to by the clock, and shown with the animation frame after it.
+  // Slept to by the clock; the browser shows what is drawn then as soon as it can, and an
+  // animation frame waited for besides would come late now and then.
   const double nowMs = ffx_page_milliseconds();
   const std::int64_t refreshNs = NextClockedRefresh(
       clock_, static_cast<std::int64_t>(nowMs * kNsPerMillisecond), kClockPeriodNs);
   const double waitMs = static_cast<double>(refreshNs) / kNsPerMillisecond - nowMs;
   if (waitMs > 0) emscripten_sleep(static_cast<unsigned>(std::ceil(waitMs)));
-  return ffx_page_next_frame() < 0 ? -1 : refreshNs;
+  return ffx_page_hidden() != 0 ? -1 : refreshNs;
 }
 
 bool WebBackend::Translate(int kind, bool repeat, const char* code, const char* key) {
