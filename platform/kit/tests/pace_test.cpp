@@ -112,6 +112,47 @@ void ExpectNoDrift(const std::vector<std::int64_t>& taken, std::int64_t withinNs
   }
 }
 
+// What the program's readout shows at each of its measurements, from flips at these times,
+// counted as the display module counts them from the first: the flips since the last
+// measurement over the milliseconds since, measured with the first flip more than a second
+// after it. Those made from fromNs on.
+std::vector<double> Readouts(const std::vector<std::int64_t>& flipsNs, std::int64_t fromNs) {
+  std::vector<double> readouts;
+  std::int64_t startMs = flipsNs.front() / kMs;
+  int flips = 0;
+  for (std::size_t flip = 1; flip < flipsNs.size(); ++flip) {
+    const std::int64_t flipNs = flipsNs[flip];
+    ++flips;
+    const std::int64_t nowMs = flipNs / kMs;
+    if (nowMs - startMs <= 1000) continue;
+    if (flipNs >= fromNs) readouts.push_back(flips * 1000.0 / static_cast<double>(nowMs - startMs));
+    flips = 0;
+    startMs = nowMs;
+  }
+  return readouts;
+}
+
+// The page on the recorded browser for `seconds`, as its back end runs: the animation frames
+// until the clock takes over from them, then the refreshes the clock keeps, slept to. The
+// refreshes the frames are taken with.
+std::vector<std::int64_t> PageOnRecordedBrowser(const std::vector<std::int64_t>& recorded,
+                                                int seconds, plat::RefreshClock& clock) {
+  const std::int64_t period = plat::kNsPerSecond / plat::kModeRefreshHz;
+  plat::PaceState pace;
+  std::vector<std::int64_t> taken;
+  std::int64_t now = kStartNs;
+  for (std::size_t frame = 0; now - kStartNs < seconds * plat::kNsPerSecond; ++frame) {
+    if (clock.on) {
+      now = plat::NextClockedRefresh(clock, now, period);
+    } else if (frame > 0) {
+      now += recorded[(frame - 1) % recorded.size()];
+    }
+    if (plat::PaceRefresh(pace, now, clock.on ? period : 0)) taken.push_back(now);
+    plat::ClockIfIrregular(clock, pace, now);
+  }
+  return taken;
+}
+
 struct ScreenCase {
   double hz;
   int heldFor;  // refreshes every frame is held for; 0 where it varies
@@ -319,6 +360,37 @@ TEST(PaceRefresh, KeepsSixtyFramesASecondOnARecordedBrowserWithoutItsLimit) {
   }
 }
 
+TEST(PaceRefresh, TheReadoutShowsSixtyOnceSettled) {
+  // The program's readout, "%3.1f fps", shows 59.5 to 60.5 where flips come at most a few
+  // milliseconds off their times: on screens that hold each frame for whole refreshes, on
+  // those of more than 120 Hz, and on the page without its browser's frame-rate limit once
+  // the clock keeps its refreshes. (A 75 Hz screen's frames come up to 6.7 ms off, and a
+  // second of them can read 59.4.)
+  const auto expectSixty = [](const std::vector<double>& readouts) {
+    ASSERT_FALSE(readouts.empty());
+    for (double readout : readouts) {
+      ASSERT_GE(readout, 59.45) << "shown as " << readout;
+      ASSERT_LT(readout, 60.55) << "shown as " << readout;
+    }
+  };
+  for (double hz : {60.0, 120.0, 144.0, 165.0, 240.0}) {
+    for (const Sight& sight : kSights) {
+      SCOPED_TRACE(testing::Message() << hz << " Hz, seen up to " << sight.lateByNs << " ns late");
+      const Shown shown = Simulate(hz, sight);
+      std::vector<std::int64_t> flips;
+      for (int first : shown.firstRefresh) {
+        flips.push_back(kStartNs + std::llround((first - 1) * shown.periodNs) + sight.lateByNs);
+      }
+      expectSixty(Readouts(flips, flips.front() + plat::kNsPerSecond));
+    }
+  }
+  plat::RefreshClock clock;
+  const std::vector<std::int64_t> page =
+      PageOnRecordedBrowser(RecordedBrowserIntervals(), 30, clock);
+  SCOPED_TRACE("the page on the recorded browser");
+  expectSixty(Readouts(page, kStartNs + 10 * plat::kNsPerSecond));
+}
+
 TEST(PaceRefresh, StartsAfreshAfterAPause) {
   plat::PaceState state;
   const std::int64_t period = plat::kNsPerSecond / 120;
@@ -460,18 +532,9 @@ TEST(RefreshClock, TakesOverFromAnimationFramesAtNoSteadyRateOnly) {
   EXPECT_GE(told, 0) << "the recorded browser's frames kept as a screen's refreshes";
   EXPECT_LT(told, 1000) << "the clock takes over only after " << told << " frames";
 
-  // As the page does: the recorded frames, then the refreshes the clock keeps, slept to.
-  // The frames keep their 60 a second, and their times, through the change.
-  plat::PaceState pace;
+  // As the page does: the frames keep their 60 a second, and their times, through the change.
   plat::RefreshClock clock;
-  std::vector<std::int64_t> taken;
-  std::int64_t now = kStartNs;
-  for (std::size_t frame = 0; now - kStartNs < 30 * plat::kNsPerSecond; ++frame) {
-    const std::int64_t period = plat::kNsPerSecond / plat::kModeRefreshHz;
-    now = clock.on ? plat::NextClockedRefresh(clock, now, period) : browser[frame];
-    if (plat::PaceRefresh(pace, now, clock.on ? period : 0)) taken.push_back(now);
-    plat::ClockIfIrregular(clock, pace, now);
-  }
+  const std::vector<std::int64_t> taken = PageOnRecordedBrowser(recorded, 30, clock);
   ASSERT_TRUE(clock.on);
   ExpectSixtyEveryTenSeconds(taken);
   ExpectNoDrift(taken, *std::max_element(recorded.begin(), recorded.end()));
