@@ -215,9 +215,13 @@ bool ClockIfUnheld(RefreshClock& clock, PaceState& pace, std::int64_t nowNs,
   return true;
 }
 
-bool ClockIfIrregular(RefreshClock& clock, PaceState& pace, std::int64_t nowNs) {
+bool ClockIfNoScreen(RefreshClock& clock, PaceState& pace, std::int64_t nowNs) {
   if (clock.on) return true;
-  if (pace.meter.periodNs == 0 || MeterRegular(pace.meter) || EveryRefresh(pace, 0)) return false;
+  const RefreshMeter& meter = pace.meter;
+  const bool noScreen = meter.periodNs < kFastestPacedNs || !MeterRegular(meter);
+  if (meter.intervals < 2 * kMeterGuessIntervals || !noScreen || EveryRefresh(pace, 0)) {
+    return false;
+  }
   // The second refresh the clock keeps comes when the next frame is due, and the pace,
   // starting afresh, takes its first frame with it: no time is lost in the change.
   const std::int64_t modePeriodNs = kNsPerSecond / kModeRefreshHz;

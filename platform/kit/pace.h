@@ -119,12 +119,17 @@ struct RefreshClock {
 // afresh, as the refreshes it measured were none). True while the clock keeps them.
 bool ClockIfUnheld(RefreshClock& clock, PaceState& pace, std::int64_t nowNs,
                    std::int64_t expectedPeriodNs);
+// A refresh period measured shorter than this is no screen's (a browser without its
+// frame-rate limit gives animation frames as little as 2 to 4 ms apart), or a screen's so fast
+// that a frame the clock times shows within a refresh of its time all the same.
+constexpr std::int64_t kFastestPacedNs = kNsPerSecond / 250;
 // For a back end told of refreshes as they come, with no period to expect (a page's
-// animation frames): when they come more often than the mode at no steady rate, they are no
-// screen's refreshes (a browser without its frame-rate limit), and the clock keeps the
-// refreshes from then on, at the mode's rate and in step with the frames so far (the pace
-// starts afresh, as with ClockIfUnheld). True while the clock keeps them.
-bool ClockIfIrregular(RefreshClock& clock, PaceState& pace, std::int64_t nowNs);
+// animation frames): when they come more often than the mode, faster than kFastestPacedNs
+// or at no steady rate, they are no screen's refreshes (a browser without its frame-rate
+// limit), and the clock keeps the refreshes from then on, at the mode's rate and in step
+// with the frames so far (the pace starts afresh, as with ClockIfUnheld). True while the
+// clock keeps them.
+bool ClockIfNoScreen(RefreshClock& clock, PaceState& pace, std::int64_t nowNs);
 // Makes the clock keep the refreshes from nowNs on, as ClockIfUnheld does: for a wait that
 // failed outright.
 void StartRefreshClock(RefreshClock& clock, PaceState& pace, std::int64_t nowNs);

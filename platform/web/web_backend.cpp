@@ -183,7 +183,7 @@ void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int 
     const std::int64_t refreshNs = NextRefresh();
     if (refreshNs < 0) break;
     if (PaceRefresh(pace_, refreshNs, clock_.on ? kClockPeriodNs : 0)) break;
-    ClockIfIrregular(clock_, pace_, refreshNs);
+    ClockIfNoScreen(clock_, pace_, refreshNs);
   }
 }
 

@@ -148,7 +148,7 @@ std::vector<std::int64_t> PageOnRecordedBrowser(const std::vector<std::int64_t>&
       now += recorded[(frame - 1) % recorded.size()];
     }
     if (plat::PaceRefresh(pace, now, clock.on ? period : 0)) taken.push_back(now);
-    plat::ClockIfIrregular(clock, pace, now);
+    plat::ClockIfNoScreen(clock, pace, now);
   }
   return taken;
 }
@@ -509,17 +509,17 @@ TEST(RefreshClock, TakesOverOnlyWhereTheWaitDoesNotHold) {
 }
 
 // A page told of refreshes by its animation frames hands them over to the clock where they
-// come at no steady rate, faster than the mode, as a browser without its frame-rate limit
-// gives them; never where they are a screen's, however late each is seen or however many are
-// missed.
-TEST(RefreshClock, TakesOverFromAnimationFramesAtNoSteadyRateOnly) {
+// are no screen's, as a browser without its frame-rate limit gives them: a few milliseconds
+// apart, or at no steady rate; never where they are a screen's of up to 240 Hz, however late
+// each is seen or however many are missed.
+TEST(RefreshClock, TakesOverFromAnimationFramesThatAreNoScreens) {
   // Refreshes told, as the page's back end tells them, until the clock takes over; -1: never.
   const auto toldBeforeTheClock = [](const std::vector<std::int64_t>& times) {
     plat::PaceState pace;
     plat::RefreshClock clock;
     for (std::size_t told = 0; told < times.size(); ++told) {
       plat::PaceRefresh(pace, times[told], 0);
-      if (plat::ClockIfIrregular(clock, pace, times[told])) return static_cast<int>(told);
+      if (plat::ClockIfNoScreen(clock, pace, times[told])) return static_cast<int>(told);
     }
     return -1;
   };
@@ -528,9 +528,24 @@ TEST(RefreshClock, TakesOverFromAnimationFramesAtNoSteadyRateOnly) {
   ASSERT_FALSE(recorded.empty()) << "cannot read " FFX_PACE_DATA "/browser_unlimited.txt";
   std::vector<std::int64_t> browser{kStartNs};
   for (std::int64_t interval : recorded) browser.push_back(browser.back() + interval);
-  const int told = toldBeforeTheClock(browser);
-  EXPECT_GE(told, 0) << "the recorded browser's frames kept as a screen's refreshes";
-  EXPECT_LT(told, 1000) << "the clock takes over only after " << told << " frames";
+  // The recorded browser; one whose frames come 3 ms after one that drew and 17 ms after one
+  // that did not, in turn, as steadily as a screen's refreshes with some missed; and one on a
+  // slower machine, its frames 5 to 12 ms apart.
+  std::vector<std::int64_t> steadier{kStartNs};
+  std::vector<std::int64_t> slower{kStartNs};
+  std::mt19937 random(5);
+  std::uniform_int_distribution<std::int64_t> off(-300000, 300000);
+  std::uniform_int_distribution<std::int64_t> gap(5 * kMs, 12 * kMs);
+  for (int frame = 0; frame < 1000; ++frame) {
+    steadier.push_back(steadier.back() + (frame % 2 == 0 ? 2900000 : 17300000) + off(random));
+    slower.push_back(slower.back() + gap(random));
+  }
+  for (const auto* frames : {&browser, &steadier, &slower}) {
+    const int told = toldBeforeTheClock(*frames);
+    EXPECT_GE(told, 0) << "a browser's frames kept as a screen's refreshes";
+    EXPECT_LT(told, plat::kModeRefreshHz)
+        << "the clock takes over only after " << told << " frames";
+  }
 
   // As the page does: the frames keep their 60 a second, and their times, through the change.
   plat::RefreshClock clock;
