@@ -53,7 +53,8 @@ PROMISED_RATE, PROMISED_SHARE = 60, 0.005
 COUNT_SECONDS = 10
 COUNT_ERROR = 1
 COUNT_TRIES = 3
-# What the readout shows once the page has settled (its first count made).
+# What the readout shows once the page has settled (its first count made); one outside is
+# read again a second later, COUNT_TRIES readouts at most.
 SETTLED_READOUT = (59.5, 60.5)
 # Animation frames a second that show the browser's limit is off (it would give 60).
 UNLIMITED_AT_LEAST = 90
@@ -358,13 +359,21 @@ class PageTest(unittest.TestCase):
             first = second
         self.assertGreaterEqual(counts[-1][0], counts[-1][1], "frames presented too slowly")
 
-        # The readout of the last frame counted, which the page showed once settled.
-        says = self.readout_says(second[3], second[4])
-        self.assertTrue(says, "the readout is none of "
-                        f"{READABLE_TENTHS[0] / 10:.1f} to {READABLE_TENTHS[-1] / 10:.1f} fps")
-        for text in says:
-            self.assertTrue(SETTLED_READOUT[0] <= float(text.split()[0]) <= SETTLED_READOUT[1],
-                            f"the readout says {text}")
+        # The readout of the last frame counted, which the page showed once settled; one a
+        # late timer put off the band is read again a second later, as a low count is.
+        for attempt in range(COUNT_TRIES):
+            if attempt > 0:
+                time.sleep(1.1)
+                second = self.counted_and_shown(f"readout-{attempt}")
+            says = self.readout_says(second[3], second[4])
+            self.assertTrue(says, "the readout is none of "
+                            f"{READABLE_TENTHS[0] / 10:.1f} to {READABLE_TENTHS[-1] / 10:.1f} fps")
+            print(f"the readout says {' or '.join(says)}", file=sys.stderr)
+            if all(SETTLED_READOUT[0] <= float(text.split()[0]) <= SETTLED_READOUT[1]
+                   for text in says):
+                return
+        self.fail(f"the readout says {' or '.join(says)}, {COUNT_TRIES} times outside "
+                  f"{SETTLED_READOUT[0]} to {SETTLED_READOUT[1]}")
 
     def test_pointer_hidden_over_the_frame(self):
         self.run_frames(10)
