@@ -118,7 +118,7 @@ void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs) {
   } else {
     ++meter.intervals;
     meter.periods += PeriodsIn(interval, meter.periodNs);
-    meter.farShare += (FarFromWhole(interval, meter.periodNs) - meter.farShare) / kJitterAveraging;
+    meter.farShare += (FarFromWhole(interval, meter.periodNs) - meter.farShare) / kShareAveraging;
   }
   if (meter.halfwayPeriods == 0 && meter.periods >= kMeterWindowPeriods) {
     meter.halfwayNs = refreshNs;

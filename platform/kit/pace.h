@@ -40,12 +40,12 @@ constexpr std::int64_t kMeterWindowPeriods = 512;
 // Refreshes count as regular while fewer than this share of the intervals between them end
 // more than a quarter of a period from where the measured period puts them; only then are
 // frames held for whole numbers of refreshes. A screen seen up to a quarter of a period late
-// gives no such interval; a browser without a frame-rate limit, a tenth or more of them.
+// gives no such interval; refreshes at no steady rate give many.
 constexpr double kIrregularShare = 1.0 / 16;
 // Weight of each new interval in that share, which starts at none: long enough that
 // refreshes at no steady rate do not pass for steady ones now and then, nor a few late ones
 // on a screen for no steady rate.
-constexpr int kJitterAveraging = 256;
+constexpr int kShareAveraging = 256;
 // How late a frame may come for the frames after it to make up the time lost (refreshes
 // missed by a slow frame): later than this the program stalled, and the frames missed are
 // skipped.

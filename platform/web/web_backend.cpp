@@ -113,7 +113,7 @@ class WebBackend final : public Backend {
   std::int64_t NextRefresh();
 
   PaceState pace_;  // when the program's next frame is due; the page cannot tell the refresh rate
-  RefreshClock clock_;  // the refreshes, where the animation frames come at no steady rate
+  RefreshClock clock_;  // the refreshes, where the animation frames are no screen's
 };
 
 void WebBackend::DesktopSize(int& width, int& height) {
@@ -177,8 +177,8 @@ void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int 
   Redraw(true);
   // The flip returns once the pace says the next frame is due; until then the canvas keeps
   // this one through the browser's animation frames, each a refresh of the screen (or, where
-  // they come at no steady rate, through the refreshes the clock keeps). A page that hides
-  // ends the wait: it shows no frames until it is back.
+  // they are no screen's refreshes, through those the clock keeps). A page that hides ends
+  // the wait: it shows no frames until it is back.
   for (;;) {
     const std::int64_t refreshNs = NextRefresh();
     if (refreshNs < 0) break;
