@@ -19,6 +19,7 @@
 #include "effects/ffx.h"
 #include "effects/ffx_render_paths.h"
 #include "png/pngio.h"
+#include "tests/tools/image_set.h"
 
 namespace {
 
@@ -81,18 +82,7 @@ Picture Read(const fs::path& path) {
   return picture;
 }
 
-// FFX_Init allocates the image set anew each time: the last one is freed first, so that
-// the tests of one process leave nothing behind, and the composition told that the next
-// background may lie where this one did.
-void FreeImageSet() {
-  delete[] background;
-  background = nullptr;
-  for (std::uint32_t*& tile : tiles) {
-    delete[] tile;
-    tile = nullptr;
-  }
-  FFX_ForgetBackground();
-}
+using testimages::FreeImageSet;
 
 // The frame the tool should show, composed here from the same pictures.
 Picture ShownFrame() {

@@ -13,6 +13,7 @@
 #include "image/pcx.h"
 #include "png/pngio.h"
 #include "tests/app/run_helpers.h"
+#include "tests/tools/image_set.h"
 
 namespace {
 
@@ -68,18 +69,7 @@ std::vector<std::uint32_t> ReadFrame(const std::string& path) {
   return pixels;
 }
 
-// FFX_Init allocates the image set anew each time: the last one is freed first, so that
-// the tests of one process leave nothing behind, and the composition told that the next
-// background may lie where this one did.
-void FreeImageSet() {
-  delete[] background;
-  background = nullptr;
-  for (std::uint32_t*& tile : tiles) {
-    delete[] tile;
-    tile = nullptr;
-  }
-  FFX_ForgetBackground();
-}
+using testimages::FreeImageSet;
 
 // The composition of the pictures in `folder` in this process, to compare the tool's
 // frames with.
