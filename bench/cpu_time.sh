@@ -31,7 +31,7 @@ rounds=${3:-2}
 bin=$(cd "$1" 2>/dev/null && pwd) || fail "no folder $1"
 root=$(cd "$(dirname "$0")/.." && pwd)
 for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages.txt lists it)"
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/packages/test.txt lists it)"
 done
 for program in ffxdemo ffx_bare_loop; do
   [ -x "$bin/$program" ] || fail "$bin/$program is missing: build the release-tests preset first"

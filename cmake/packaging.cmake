@@ -1,7 +1,31 @@
-# What the packages a person installs are made of: the files of the Debian package beside
-# the install rules (packaging/), and CPack's Debian generator over them, at the version of
-# cmake/version.cmake. scripts/package runs it and makes the Windows zip and the page with
-# the same version.
+# What the packages a person installs are made of, at the version of cmake/version.cmake: the
+# files of the Debian package beside the install rules (packaging/), and CPack's Debian
+# generator over them; the Windows executable's icon, version record and link time.
+# scripts/package runs it and makes the Windows zip and the page with the same version.
+
+set(FFX_COPYRIGHT "2026 the ffxdemo developers")
+
+# The Windows executable as Explorer shows it: the icon of the Linux package (drawn by
+# makeicons, committed beside the Windows layer) and a version record, whose four numbers
+# are the version's and the commits counted in it.
+if(WIN32 AND TARGET ffxdemo)
+  set(FFX_WINDOWS_ICON ${PROJECT_SOURCE_DIR}/platform/win32/ffxdemo.ico)
+  set(patch 0)
+  if(PROJECT_VERSION_PATCH)
+    set(patch ${PROJECT_VERSION_PATCH})
+  endif()
+  set(FFX_VERSION_NUMBERS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${patch},${FFX_VERSION_COMMITS}")
+  configure_file(${PROJECT_SOURCE_DIR}/platform/win32/ffxdemo.rc.in ${CMAKE_BINARY_DIR}/ffxdemo.rc
+                 @ONLY)
+  target_sources(ffxdemo PRIVATE ${CMAKE_BINARY_DIR}/ffxdemo.rc)
+  set_property(SOURCE ${CMAKE_BINARY_DIR}/ffxdemo.rc APPEND
+               PROPERTY OBJECT_DEPENDS ${FFX_WINDOWS_ICON})
+  # The linker writes SOURCE_DATE_EPOCH as the link time, which is otherwise the clock's.
+  if(FFX_REPRODUCIBLE AND NOT FFX_SOURCE_DATE_EPOCH STREQUAL "")
+    set_target_properties(ffxdemo PROPERTIES CXX_LINKER_LAUNCHER
+                          "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${FFX_SOURCE_DATE_EPOCH}")
+  endif()
+endif()
 
 # The Debian package is made from a Linux build of the demo on a real screen, with the tools
 # that draw its icons.

@@ -63,6 +63,32 @@ bool EncodeRows(png_structp png, png_infop info, const std::uint32_t* pixels, in
   return true;
 }
 
+// False, with the reason in *err, for a size no picture has.
+bool SizeIsGood(int width, int height, int pitchPixels, std::string* err) {
+  if (width > 0 && height > 0 && pitchPixels >= width) return true;
+  *err = "bad picture size";
+  return false;
+}
+
+// Encodes the picture through a write struct whose output `setOutput` sets; false with the
+// reason in *err.
+template <typename SetOutput>
+bool Encode(const std::uint32_t* pixels, int width, int height, int pitchPixels, std::string* err,
+            SetOutput setOutput) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, ErrorFn, WarningFn);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    *err = "out of memory";
+    return false;
+  }
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  setOutput(png);
+  const bool ok = EncodeRows(png, info, pixels, width, height, pitchPixels, row.data());
+  png_destroy_write_struct(&png, &info);
+  return ok;
+}
+
 // The libpng calls of a read into 8-bit RGB rows; the size is checked before any row is read.
 bool DecodeRows(png_structp png, png_infop info, std::FILE* file, std::vector<png_byte>* image,
                 png_uint_32* width, png_uint_32* height) {
@@ -98,26 +124,14 @@ bool PNG_WritePixels(const std::string& path, const std::uint32_t* pixels, int w
                      int pitchPixels, std::string* error) {
   std::string scratch;
   std::string* const err = error ? error : &scratch;
-  if (width <= 0 || height <= 0 || pitchPixels < width) {
-    *err = "bad picture size";
-    return false;
-  }
+  if (!SizeIsGood(width, height, pitchPixels, err)) return false;
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     *err = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, ErrorFn, WarningFn);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    *err = "out of memory";
-    return false;
-  }
-  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-  png_init_io(png, file.get());
-  const bool ok = EncodeRows(png, info, pixels, width, height, pitchPixels, row.data());
-  png_destroy_write_struct(&png, &info);
+  const bool ok = Encode(pixels, width, height, pitchPixels, err,
+                         [&file](png_structp png) { png_init_io(png, file.get()); });
   if (ok && std::fflush(file.get()) != 0) {
     *err = "cannot write " + path + ": " + std::strerror(errno);
     return false;
@@ -130,22 +144,11 @@ bool PNG_EncodePixels(const std::uint32_t* pixels, int width, int height, int pi
   std::string scratch;
   std::string* const err = error ? error : &scratch;
   bytes->clear();
-  if (width <= 0 || height <= 0 || pitchPixels < width) {
-    *err = "bad picture size";
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, err, ErrorFn, WarningFn);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    *err = "out of memory";
-    return false;
-  }
-  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+  if (!SizeIsGood(width, height, pitchPixels, err)) return false;
   MemoryOut out{bytes, false};
-  png_set_write_fn(png, &out, AppendBytes, FlushNothing);
-  bool ok = EncodeRows(png, info, pixels, width, height, pitchPixels, row.data());
-  png_destroy_write_struct(&png, &info);
+  bool ok = Encode(pixels, width, height, pitchPixels, err, [&out](png_structp png) {
+    png_set_write_fn(png, &out, AppendBytes, FlushNothing);
+  });
   if (ok && out.full) {
     *err = "out of memory";
     ok = false;

@@ -11,8 +11,8 @@
 #                 Default: this machine's active ones in /etc/apt.
 #   --keep        leave the root in place afterwards (default: removed)
 # Needs root (mmdebstrap's root mode and the bind mounts) and mmdebstrap on this machine,
-# installed here when missing. mmdebstrap is a tool of these checks only, not of building
-# or testing, so it is not in scripts/packages.txt.
+# installed here when missing (scripts/packages/package.txt lists it with the packaging
+# tools; building and testing do not need it).
 
 keep=0
 scratch=/var/tmp

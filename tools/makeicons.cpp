@@ -10,6 +10,8 @@
 //   OUTDIR/screenshot.png                       the whole frame at kScreenshotScale times its
 //                                               size, each pixel a square block, as a
 //                                               1024 x 768 screen shows it
+//   OUTDIR/ffxdemo.ico                          the same icons for Windows, those of the sizes
+//                                               up to 256
 // Exit code 0 when every file is written, 1 when the pictures cannot be loaded or a file
 // cannot be written, 2 for a wrong command line.
 #include <cmath>
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -46,6 +50,10 @@ static_assert(kIconLeft + kIconSide <= FFX_FRAME_WIDTH && kIconTop + kIconSide <
 constexpr int kLargestIcon = 1024;
 constexpr int kScreenshotScale = 3;
 const char* const kIconName = "ffxdemo.png";
+const char* const kWindowsIconName = "ffxdemo.ico";
+// An icon file's directory gives a side in one byte, 0 standing for 256; from that size on
+// an entry is a PNG file, below it a bitmap, as Windows' own icons are.
+constexpr int kLargestWindowsIcon = 256;
 
 int Fail(const std::string& what) {
   std::fprintf(stderr, "%s: %s\n", TOOL, what.c_str());
@@ -137,6 +145,76 @@ bool Write(const fs::path& path, const std::vector<Pixel>& pixels, int width, in
   return false;
 }
 
+using Bytes = std::vector<unsigned char>;
+
+void PutLittleEndian(Bytes* out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// One entry of an icon file as a bitmap: its header (of twice the height, for the mask below
+// the colours), the pixels bottom row first as blue, green, red, alpha, and a mask of one bit
+// a pixel, rows padded to 32 bits, all clear: every pixel opaque.
+Bytes IconBitmap(const std::vector<Pixel>& icon, int size) {
+  constexpr std::uint32_t kHeaderSize = 40;
+  const std::uint32_t maskRow = static_cast<std::uint32_t>((size + 31) / 32 * 4);
+  const std::uint32_t side = static_cast<std::uint32_t>(size);
+  Bytes out;
+  PutLittleEndian(&out, kHeaderSize, 4);
+  PutLittleEndian(&out, side, 4);
+  PutLittleEndian(&out, 2 * side, 4);
+  PutLittleEndian(&out, 1, 2);   // planes
+  PutLittleEndian(&out, 32, 2);  // bits a pixel
+  PutLittleEndian(&out, 0, 4);   // no compression
+  PutLittleEndian(&out, side * side * 4 + maskRow * side, 4);
+  for (int i = 0; i < 4; ++i) PutLittleEndian(&out, 0, 4);  // resolution, palette
+  for (int y = size - 1; y >= 0; --y) {
+    for (int x = 0; x < size; ++x) {
+      PutLittleEndian(&out, 0xFF000000u | icon[static_cast<std::size_t>(y) * size + x], 4);
+    }
+  }
+  out.insert(out.end(), static_cast<std::size_t>(maskRow) * side, 0);
+  return out;
+}
+
+struct WindowsIcon {
+  int size;
+  Bytes image;  // a bitmap, or from kLargestWindowsIcon on a PNG file
+};
+
+// The icon file: its header, a directory entry each, then the images in the same order.
+bool WriteWindowsIcons(const fs::path& path, const std::vector<WindowsIcon>& icons) {
+  constexpr std::uint32_t kHeader = 6, kEntry = 16;
+  Bytes out;
+  PutLittleEndian(&out, 0, 2);
+  PutLittleEndian(&out, 1, 2);  // an icon, not a cursor
+  PutLittleEndian(&out, static_cast<std::uint32_t>(icons.size()), 2);
+  std::uint32_t offset = kHeader + kEntry * static_cast<std::uint32_t>(icons.size());
+  for (const WindowsIcon& icon : icons) {
+    const std::uint32_t side =
+        icon.size >= kLargestWindowsIcon ? 0 : static_cast<std::uint32_t>(icon.size);
+    PutLittleEndian(&out, side, 1);
+    PutLittleEndian(&out, side, 1);
+    PutLittleEndian(&out, 0, 2);   // no palette
+    PutLittleEndian(&out, 1, 2);   // planes
+    PutLittleEndian(&out, 32, 2);  // bits a pixel
+    PutLittleEndian(&out, static_cast<std::uint32_t>(icon.image.size()), 4);
+    PutLittleEndian(&out, offset, 4);
+    offset += static_cast<std::uint32_t>(icon.image.size());
+  }
+  for (const WindowsIcon& icon : icons) out.insert(out.end(), icon.image.begin(), icon.image.end());
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  file.close();
+  if (file) return true;
+  Fail(path.string() + ": cannot write");
+  return false;
+}
+
+Bytes ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,10 +241,19 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kShownFrame; ++i) FFX_Render(frame.data());
 
   bool ok = true;
+  std::vector<WindowsIcon> windowsIcons;
   for (int size : sizes) {
     const std::string theme = std::to_string(size) + "x" + std::to_string(size);
-    ok = Write(out / "hicolor" / theme / "apps" / kIconName, Icon(frame, size), size, size) && ok;
+    const fs::path png = out / "hicolor" / theme / "apps" / kIconName;
+    const std::vector<Pixel> icon = Icon(frame, size);
+    ok = Write(png, icon, size, size) && ok;
+    if (size < kLargestWindowsIcon) {
+      windowsIcons.push_back({size, IconBitmap(icon, size)});
+    } else if (size == kLargestWindowsIcon) {
+      windowsIcons.push_back({size, ReadAll(png)});
+    }
   }
+  ok = WriteWindowsIcons(out / kWindowsIconName, windowsIcons) && ok;
   ok = Write(out / "screenshot.png", Enlarged(frame, kScreenshotScale),
              FFX_FRAME_WIDTH * kScreenshotScale, FFX_FRAME_HEIGHT * kScreenshotScale) &&
        ok;

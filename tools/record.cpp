@@ -2,13 +2,14 @@
 // presents as PNG files, for captures and for checking the program from scripts.
 //
 //   ffxdemo-record --frames N --out DIR [--every K] [--readout] [--pictures DIR]
+//   ffxdemo-record --help
 //
 // The program runs in the pictures' folder with a clock that advances by one 60 Hz
 // refresh per flip; Space is pressed before the first frame with --readout; every K-th
 // presented frame is written as DIR/frame-NNNNNN.png (N: the flip number, from 1); Escape
 // is pressed after N flips. The exit code is the program's. The pictures' folder is
 // --pictures DIR, by default the installed pictures (PREFIX/share/ffxdemo for
-// PREFIX/bin/ffxdemo-record), and the project's own for the tool in the build tree.
+// PREFIX/bin/ffxdemo-record); the build tree has the project's own in that place.
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,10 +34,23 @@ const char* const TOOL = "ffxdemo-record";
 // program's own codes are 0 (normal end) and 1 (start-up failure).
 constexpr int EXIT_TOOL_FAILED = 2;
 
+const char* const USAGE =
+    "usage: ffxdemo-record --frames N --out DIR [--every K] [--readout] [--pictures DIR]\n"
+    "Runs ffxdemo without a screen and saves the frames it shows as PNG files.\n"
+    "  --frames N      press Escape after N flips\n"
+    "  --out DIR       write DIR/frame-NNNNNN.png, NNNNNN the flip number from 1\n"
+    "  --every K       write only every K-th frame (default: every one)\n"
+    "  --readout       press Space before the first frame, to show the frame rate\n"
+    "  --pictures DIR  run on the pictures in DIR (default: the installed ones)\n"
+    "  --help          print this and exit\n"
+    "Exit code: the program's (0 after Escape, 1 when it cannot start), 2 for a wrong\n"
+    "command line or a frame that could not be saved.\n";
+
 struct Options {
   long frames = 0;          // flips before Escape is pressed
   long every = 1;           // save every this many presented frames
   bool readout = false;     // press Space before the first frame
+  bool help = false;        // print the usage instead of running
   std::string outDir;       // where the PNG files go
   std::string picturesDir;  // working directory of the program
 };
@@ -59,19 +73,48 @@ long ParseCount(const char* text) {
   return value;
 }
 
-// The pictures to run in without --pictures: the installed ones beside the tool; for the
-// tool in the build tree, the project's own. Anywhere else, none ("" after saying why): an
-// installed tool never falls back to the tree it was built from.
-std::string DefaultPictures() {
+// This program's file: the kernel's link where /proc is mounted; elsewhere (a chroot, some
+// containers) argv[0] as the shell found it, a path or a name on PATH. Empty when neither
+// tells, after saying why in *why.
+fs::path Self(const std::string& argv0, std::string* why) {
   std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) {
-    Fail("cannot tell where the tool is (" + error.message() + "): give --pictures DIR");
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) return self;
+  if (argv0.find('/') != std::string::npos) {
+    self = fs::canonical(argv0, error);
+    if (error) *why = argv0 + ": " + error.message();
+    return error ? fs::path() : self;
+  }
+  const char* path = std::getenv("PATH");
+  const std::string folders = path != nullptr ? path : "";
+  for (std::size_t start = 0; !argv0.empty() && start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    // An empty entry of PATH is the working directory.
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    const fs::path candidate = fs::path(folder) / argv0;
+    if (access(candidate.c_str(), X_OK) == 0) {
+      self = fs::canonical(candidate, error);
+      if (!error) return self;
+    }
+    start = end + 1;
+  }
+  *why = "no /proc/self/exe, and no \"" + argv0 + "\" on PATH";
+  return {};
+}
+
+// The pictures to run in without --pictures: those installed beside the tool (which the
+// build tree has in the same place). Anywhere else, none ("" after saying why).
+std::string DefaultPictures(const std::string& argv0) {
+  std::string why;
+  const fs::path self = Self(argv0, &why);
+  if (self.empty()) {
+    Fail("cannot tell where the tool is (" + why + "): give --pictures DIR");
     return "";
   }
+  std::error_code error;
   const fs::path installed = (self.parent_path() / FFX_PICTURES_FROM_BIN).lexically_normal();
   if (fs::exists(installed / "fondo.pcx", error)) return installed.string();
-  if (fs::equivalent(self.parent_path(), FFX_BUILD_BIN_DIR, error)) return FFX_SOURCE_ASSETS;
   Fail("no installed pictures in " + installed.string() + ": give --pictures DIR");
   return "";
 }
@@ -81,7 +124,10 @@ bool ParseArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (name == "--readout") {
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      return true;
+    } else if (name == "--readout") {
       options.readout = true;
     } else if ((name == "--frames" || name == "--every") && hasValue) {
       const long value = ParseCount(argv[++i]);
@@ -104,11 +150,11 @@ bool ParseArguments(int argc, char** argv) {
   if (options.frames == 0 || options.outDir.empty()) {
     Fail(
         "--frames and --out are required: --frames N --out DIR [--every K] [--readout] "
-        "[--pictures DIR]");
+        "[--pictures DIR] (--help says more)");
     return false;
   }
   if (options.picturesDir.empty()) {
-    options.picturesDir = DefaultPictures();
+    options.picturesDir = DefaultPictures(argc > 0 ? argv[0] : "");
   }
   return !options.picturesDir.empty();
 }
@@ -135,6 +181,10 @@ void OnStarved() { std::exit(Fail("the program waits for input after the last sc
 int main(int argc, char** argv) {
   if (!ParseArguments(argc, argv)) {
     return EXIT_TOOL_FAILED;
+  }
+  if (options.help) {
+    std::fputs(USAGE, stdout);
+    return std::fflush(stdout) == 0 ? 0 : EXIT_TOOL_FAILED;
   }
 
   // The output folder is made absolute before the program moves into its pictures.

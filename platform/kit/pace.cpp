@@ -11,9 +11,11 @@ std::int64_t PeriodsIn(std::int64_t intervalNs, std::int64_t periodNs) {
   return std::max<std::int64_t>(1, (intervalNs + periodNs / 2) / periodNs);
 }
 
-// How far an interval is from the whole periods it is counted as.
-std::int64_t DistanceFromWhole(std::int64_t intervalNs, std::int64_t periodNs) {
-  return std::llabs(intervalNs - PeriodsIn(intervalNs, periodNs) * periodNs);
+// An interval that ends more than a quarter of a period from the whole periods it is counted
+// as, as a share of all intervals: kShareOne, else 0.
+std::int64_t FarFromWhole(std::int64_t intervalNs, std::int64_t periodNs) {
+  const std::int64_t distance = std::llabs(intervalNs - PeriodsIn(intervalNs, periodNs) * periodNs);
+  return distance > periodNs / 4 ? kShareOne : 0;
 }
 
 // The first guess of the period, from the first intervals: the one a quarter of the way up
@@ -26,12 +28,7 @@ void Guess(RefreshMeter& meter) {
   std::nth_element(sorted, sorted + kMeterGuessIntervals / 4, sorted + kMeterGuessIntervals);
   const std::int64_t guess = sorted[kMeterGuessIntervals / 4];
   meter.periods = 0;
-  std::int64_t distances = 0;
-  for (std::int64_t interval : meter.guess) {
-    meter.periods += PeriodsIn(interval, guess);
-    distances += DistanceFromWhole(interval, guess);
-  }
-  meter.jitterNs = distances / kMeterGuessIntervals;
+  for (std::int64_t interval : meter.guess) meter.periods += PeriodsIn(interval, guess);
 }
 
 // The mode's clock: when the next frame is due.
@@ -63,18 +60,41 @@ bool MayHoldWhole(const PaceState& state, std::int64_t knownPeriodNs) {
 // refresh is expected nextNs later.
 void ScheduleNext(PaceState& state, std::int64_t refreshNs, std::int64_t periodNs,
                   std::int64_t nextNs, std::int64_t knownPeriodNs) {
-  const int whole = MayHoldWhole(state, knownPeriodNs) ? WholeRefreshesPerFrame(periodNs) : 0;
+  const bool steady = MayHoldWhole(state, knownPeriodNs);
+  const int whole = steady ? WholeRefreshesPerFrame(periodNs) : 0;
+  // Later than its time by half a period or more, the frame came after refreshes that were
+  // missed; by more than kCatchUpNs, after a stall.
+  const std::int64_t lateNs = refreshNs - DueNs(state);
+  const bool stalled = lateNs > kCatchUpNs;
+  // Frames making up for a late one are held for fewer refreshes than the usual, one at a
+  // time: after one, the next is held for the usual number at least.
+  const std::int64_t heldNs = refreshNs - state.takenNs;
+  state.takenNs = refreshNs;
+  state.earliestNs = 0;
+  if (steady && periodNs > 0) {
+    const std::int64_t usualNs =
+        (whole > 0 ? whole : std::max<std::int64_t>(1, kNsPerSecond / kModeRefreshHz / periodNs)) *
+        periodNs;
+    if (heldNs < usualNs - periodNs / 2) state.earliestNs = refreshNs + usualNs - periodNs / 2;
+  }
   if (whole > 0) {
-    // Counted in the screen's own refreshes: due that many periods after this one.
-    state.originNs = refreshNs + whole * periodNs;
+    // Counted in the screen's own refreshes: from this one when it came at its time (or after
+    // a stall), else from the frame's time, so that the next frames make up the time lost.
+    const bool fromHere = lateNs < periodNs / 2 || stalled;
+    state.originNs = (fromHere ? refreshNs : DueNs(state)) + whole * periodNs;
     state.dueFrames = 0;
     return;
   }
-  // On the 60 Hz clock; a time that is past, or nearer this refresh than the next, was
-  // missed and is skipped, as a real display skips a missed refresh instead of catching up.
-  const std::int64_t skipTo =
-      (refreshNs + nextNs / 2 - state.originNs) * kModeRefreshHz / kNsPerSecond + 1;
-  state.dueFrames = std::max(state.dueFrames + 1, skipTo);
+  // On the 60 Hz clock, which a late frame does not hold back: the frames after it come at
+  // their own times, and so make up the time lost. After a stall the times missed are
+  // skipped instead, as a real display skips a missed refresh instead of catching up: those
+  // past, or nearer this refresh than the next.
+  ++state.dueFrames;
+  if (stalled) {
+    const std::int64_t skipTo =
+        (refreshNs + nextNs / 2 - state.originNs) * kModeRefreshHz / kNsPerSecond + 1;
+    state.dueFrames = std::max(state.dueFrames, skipTo);
+  }
   Normalise(state);
 }
 
@@ -98,8 +118,7 @@ void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs) {
   } else {
     ++meter.intervals;
     meter.periods += PeriodsIn(interval, meter.periodNs);
-    const std::int64_t distance = DistanceFromWhole(interval, meter.periodNs);
-    meter.jitterNs += (distance - meter.jitterNs) / kJitterAveraging;
+    meter.farShare += (FarFromWhole(interval, meter.periodNs) - meter.farShare) / kShareAveraging;
   }
   if (meter.halfwayPeriods == 0 && meter.periods >= kMeterWindowPeriods) {
     meter.halfwayNs = refreshNs;
@@ -117,8 +136,8 @@ void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs) {
 }
 
 bool MeterRegular(const RefreshMeter& meter) {
-  return meter.periodNs > 0 && static_cast<double>(meter.jitterNs) <=
-                                   kRegularJitter * static_cast<double>(meter.periodNs);
+  return meter.periodNs > 0 &&
+         static_cast<double>(meter.farShare) < kIrregularShare * static_cast<double>(kShareOne);
 }
 
 std::int64_t MeterSeenIntervalNs(const RefreshMeter& meter) {
@@ -155,6 +174,7 @@ bool PaceRefresh(PaceState& state, std::int64_t refreshNs, std::int64_t knownPer
     state.lastNs = refreshNs;
     state.originNs = refreshNs;
     state.dueFrames = 0;
+    state.takenNs = refreshNs;
     const std::int64_t period = PacePeriodNs(state, knownPeriodNs);
     ScheduleNext(state, refreshNs, period, period, knownPeriodNs);
     return false;
@@ -164,6 +184,7 @@ bool PaceRefresh(PaceState& state, std::int64_t refreshNs, std::int64_t knownPer
     // Whatever the timing of each: the 60 Hz clock starts again from here.
     state.originNs = refreshNs;
     state.dueFrames = 1;
+    state.takenNs = refreshNs;
     return true;
   }
   // Where the next refresh will be seen: on average as far off as the ones before; until
@@ -172,7 +193,7 @@ bool PaceRefresh(PaceState& state, std::int64_t refreshNs, std::int64_t knownPer
   if (next == 0) next = PacePeriodNs(state, knownPeriodNs);
   if (next == 0) next = interval;
   // Due with the refresh nearest its time, or with the first one seen after it.
-  if (refreshNs < DueNs(state) - next / 2) return false;
+  if (refreshNs < DueNs(state) - next / 2 || refreshNs < state.earliestNs) return false;
   std::int64_t period = PacePeriodNs(state, knownPeriodNs);
   if (period == 0) period = interval;
   ScheduleNext(state, refreshNs, period, next, knownPeriodNs);
@@ -191,6 +212,20 @@ bool ClockIfUnheld(RefreshClock& clock, PaceState& pace, std::int64_t nowNs,
   const std::int64_t measured = PacePeriodNs(pace, 0);
   if (measured == 0 || measured >= expectedPeriodNs / 2) return false;
   StartRefreshClock(clock, pace, nowNs);
+  return true;
+}
+
+bool ClockIfNoScreen(RefreshClock& clock, PaceState& pace, std::int64_t nowNs) {
+  if (clock.on) return true;
+  const RefreshMeter& meter = pace.meter;
+  const bool noScreen = meter.periodNs < kFastestPacedNs || !MeterRegular(meter);
+  if (meter.intervals < 2 * kMeterGuessIntervals || !noScreen || EveryRefresh(pace, 0)) {
+    return false;
+  }
+  // The second refresh the clock keeps comes when the next frame is due, and the pace,
+  // starting afresh, takes its first frame with it: no time is lost in the change.
+  const std::int64_t modePeriodNs = kNsPerSecond / kModeRefreshHz;
+  StartRefreshClock(clock, pace, std::max(nowNs, DueNs(pace)) - 2 * modePeriodNs);
   return true;
 }
 

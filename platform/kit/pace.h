@@ -11,6 +11,9 @@
 //   the program never composes a frame that is not shown; so does a faster one whose
 //   refreshes the program sees no more often than 60 times a second (it misses some),
 //   however irregular they come.
+// Where refreshes are seen more often than the mode, however unevenly, a frame that comes late
+// (refreshes were missed) does not hold the clock back: the frames after it make up the time,
+// one held short at a time, so 60 frames a second hold; only after a stall are frames skipped.
 // The refresh period is measured from the refreshes seen, so a back end that cannot ask the
 // platform for it (a web page) needs nothing more; one that can passes it, and that serves
 // until enough refreshes have been measured.
@@ -34,13 +37,19 @@ constexpr int kMeterGuessIntervals = 15;
 // The measurement spans between this many refresh periods and twice as many, so that it
 // follows a screen whose timing wanders without losing its precision.
 constexpr std::int64_t kMeterWindowPeriods = 512;
-// Refreshes count as regular while, on average, they come within this fraction of a period
-// of where the measured period puts them; only then are frames held for whole numbers of
-// refreshes (a browser without a frame-rate limit gives frames at no steady rate).
-constexpr double kRegularJitter = 0.125;
-// Weight of each new distance in that average: long enough that refreshes at no steady
-// rate do not pass for steady ones now and then.
-constexpr int kJitterAveraging = 64;
+// Refreshes count as regular while fewer than this share of the intervals between them end
+// more than a quarter of a period from where the measured period puts them; only then are
+// frames held for whole numbers of refreshes. A screen seen up to a quarter of a period late
+// gives no such interval; refreshes at no steady rate give many.
+constexpr double kIrregularShare = 1.0 / 16;
+// Weight of each new interval in that share, which starts at none: long enough that
+// refreshes at no steady rate do not pass for steady ones now and then, nor a few late ones
+// on a screen for no steady rate.
+constexpr int kShareAveraging = 256;
+// How late a frame may come for the frames after it to make up the time lost (refreshes
+// missed by a slow frame): later than this the program stalled, and the frames missed are
+// skipped.
+constexpr std::int64_t kCatchUpNs = 3 * kNsPerSecond / kModeRefreshHz;
 
 // The refresh period measured from the times refreshes were seen: a first guess from the
 // first intervals, then the time from the window's start divided by the periods counted
@@ -57,8 +66,9 @@ struct RefreshMeter {
   std::int64_t halfwayIntervals = 0;  // intervals from startNs to halfwayNs
   std::int64_t guess[kMeterGuessIntervals] = {};  // the first intervals
   std::int64_t periodNs = 0;                      // the period measured; 0 until the guess is made
-  std::int64_t jitterNs = 0;  // average distance of refreshes from where periodNs puts them
+  std::int64_t farShare = 0;  // share of intervals ending far from whole periods, of kShareOne
 };
+constexpr std::int64_t kShareOne = 1 << 16;  // all intervals, in RefreshMeter::farShare
 
 // Adds a refresh seen at refreshNs (a monotonic clock), later than the one before.
 void MeterRefresh(RefreshMeter& meter, std::int64_t refreshNs);
@@ -69,11 +79,13 @@ std::int64_t MeterSeenIntervalNs(const RefreshMeter& meter);
 
 // What the rule keeps for one screen. A value-initialised one starts afresh.
 struct PaceState {
-  bool started = false;        // a refresh has been told since the start
-  std::int64_t lastNs = 0;     // the refresh told last
-  std::int64_t originNs = 0;   // the 60 Hz clock: the next frame is due at originNs plus
-  std::int64_t dueFrames = 0;  // this many periods of the mode
-  RefreshMeter meter;          // the real screen's refresh period
+  bool started = false;         // a refresh has been told since the start
+  std::int64_t lastNs = 0;      // the refresh told last
+  std::int64_t originNs = 0;    // the 60 Hz clock: the next frame is due at originNs plus
+  std::int64_t dueFrames = 0;   // this many periods of the mode
+  std::int64_t takenNs = 0;     // the refresh the frame on the screen was taken with
+  std::int64_t earliestNs = 0;  // no refresh before this takes the next frame
+  RefreshMeter meter;           // the real screen's refresh period
 };
 
 // Tells the rule of a refresh of the real screen seen at refreshNs (a monotonic clock, the
@@ -107,6 +119,17 @@ struct RefreshClock {
 // afresh, as the refreshes it measured were none). True while the clock keeps them.
 bool ClockIfUnheld(RefreshClock& clock, PaceState& pace, std::int64_t nowNs,
                    std::int64_t expectedPeriodNs);
+// A refresh period measured shorter than this is no screen's (a browser without its
+// frame-rate limit gives animation frames as little as 2 to 4 ms apart), or a screen's so fast
+// that a frame the clock times shows within a refresh of its time all the same.
+constexpr std::int64_t kFastestPacedNs = kNsPerSecond / 250;
+// For a back end told of refreshes as they come, with no period to expect (a page's
+// animation frames): when they come more often than the mode, faster than kFastestPacedNs
+// or at no steady rate, they are no screen's refreshes (a browser without its frame-rate
+// limit), and the clock keeps the refreshes from then on, at the mode's rate and in step
+// with the frames so far (the pace starts afresh, as with ClockIfUnheld). True while the
+// clock keeps them.
+bool ClockIfNoScreen(RefreshClock& clock, PaceState& pace, std::int64_t nowNs);
 // Makes the clock keep the refreshes from nowNs on, as ClockIfUnheld does: for a wait that
 // failed outright.
 void StartRefreshClock(RefreshClock& clock, PaceState& pace, std::int64_t nowNs);

@@ -11,8 +11,8 @@ enum class PageScaling {
   Aspect,   // the largest rectangle of the mode's aspect ratio that fits
 };
 
-// The picture's rectangle on an output of outWidth x outHeight pixels, centred; empty when
-// a size is not positive.
+// The picture's rectangle on an output of outWidth x outHeight pixels, centred, by the kit's
+// rule (present.h); empty when a size is not positive.
 FitRect PageFit(int outWidth, int outHeight, int modeWidth, int modeHeight, PageScaling scaling);
 
 }  // namespace plat

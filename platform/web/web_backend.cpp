@@ -9,6 +9,7 @@
 // them.
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -55,6 +56,7 @@ EM_ASYNC_JS(void, ffx_page_message_box, (const char* text, const char* caption, 
   await Module.ffxPage.messageBox(UTF8ToString(text), UTF8ToString(caption), kind);
 });
 EM_JS(double, ffx_page_milliseconds, (), { return performance.now(); });
+EM_JS(int, ffx_page_hidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(void, ffx_page_show_pointer, (int visible), { Module.ffxPage.showPointer(visible !== 0); });
 EM_JS(void, ffx_page_keep_screen_on, (int on), { Module.ffxPage.keepScreenOn(on !== 0); });
 // clang-format on
@@ -65,6 +67,8 @@ namespace {
 constexpr int kMaxModeSide = 16384;  // the largest canvas side browsers promise
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 constexpr double kNsPerMillisecond = 1e6;
+// The refreshes the clock keeps where the animation frames are no screen's: the mode's.
+constexpr std::int64_t kClockPeriodNs = kNsPerSecond / kModeRefreshHz;
 
 class WebBackend final : public Backend {
  public:
@@ -95,7 +99,12 @@ class WebBackend final : public Backend {
   int pictureHeight_ = 0;
   bool hasFrame_ = false;  // picture_ holds a presented frame worth redrawing
 
+  // Waits for the next refresh, as the page's animation frames or the clock give it; its
+  // time, or -1 when the page is hidden.
+  std::int64_t NextRefresh();
+
   PaceState pace_;  // when the program's next frame is due; the page cannot tell the refresh rate
+  RefreshClock clock_;  // the refreshes, where the animation frames are no screen's
 };
 
 void WebBackend::DesktopSize(int& width, int& height) {
@@ -159,13 +168,30 @@ void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int 
   hasFrame_ = true;
   Redraw(true);
   // The flip returns once the pace says the next frame is due; until then the canvas keeps
-  // this one through the browser's animation frames, each a refresh of the screen. A page
-  // that hides ends the wait: it shows no frames until it is back.
+  // this one through the browser's animation frames, each a refresh of the screen (or, where
+  // they are no screen's refreshes, through those the clock keeps). A page that hides ends
+  // the wait: it shows no frames until it is back.
   for (;;) {
-    const double frameMs = ffx_page_next_frame();
-    if (frameMs < 0) break;
-    if (PaceRefresh(pace_, static_cast<std::int64_t>(frameMs * kNsPerMillisecond), 0)) break;
+    const std::int64_t refreshNs = NextRefresh();
+    if (refreshNs < 0) break;
+    if (PaceRefresh(pace_, refreshNs, clock_.on ? kClockPeriodNs : 0)) break;
+    ClockIfNoScreen(clock_, pace_, refreshNs);
   }
+}
+
+std::int64_t WebBackend::NextRefresh() {
+  if (!clock_.on) {
+    const double frameMs = ffx_page_next_frame();
+    return frameMs < 0 ? -1 : static_cast<std::int64_t>(frameMs * kNsPerMillisecond);
+  }
+  // Slept to by the clock; the browser shows what is drawn then as soon as it can, and an
+  // animation frame waited for besides would come late now and then.
+  const double nowMs = ffx_page_milliseconds();
+  const std::int64_t refreshNs = NextClockedRefresh(
+      clock_, static_cast<std::int64_t>(nowMs * kNsPerMillisecond), kClockPeriodNs);
+  const double waitMs = static_cast<double>(refreshNs) / kNsPerMillisecond - nowMs;
+  if (waitMs > 0) emscripten_sleep(static_cast<unsigned>(std::ceil(waitMs)));
+  return ffx_page_hidden() != 0 ? -1 : refreshNs;
 }
 
 bool WebBackend::Translate(int kind, bool repeat, const char* code, const char* key) {

@@ -206,7 +206,7 @@ check_windows() {
   local folder file window presses=0 last=0 deadline
   python3 -m zipfile -e "$zip" "$work/windows" || { echo "cannot unpack $zip"; return 1; }
   folder=$(dirname "$(find "$work/windows" -name ffxdemo.exe | head -n1)")
-  for file in ffxdemo.exe fondo.pcx pista1.pcx pista2.pcx pista3.pcx README.txt; do
+  for file in ffxdemo.exe fondo.pcx pista1.pcx pista2.pcx pista3.pcx README.txt LICENSE.txt; do
     [ -f "$folder/$file" ] || { echo "the zip has no $file beside ffxdemo.exe"; return 1; }
   done
   echo "unpacked: $(cd "$folder" && echo *)"

@@ -1,18 +1,25 @@
 // makeicons: the icons are the frame's square resampled without a shift or a change of
-// brightness, the screenshot is the frame enlarged, and a wrong command line is refused.
+// brightness, the screenshot is the frame enlarged, the Windows icon file holds the same
+// icons (and so does the one committed for the Windows build), and a wrong command line is
+// refused.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "effects/ffx.h"
+#include "effects/ffx_render_paths.h"
 #include "png/pngio.h"
+#include "tests/tools/image_set.h"
 
 namespace {
 
@@ -75,14 +82,18 @@ Picture Read(const fs::path& path) {
   return picture;
 }
 
+using testimages::FreeImageSet;
+
 // The frame the tool should show, composed here from the same pictures.
 Picture ShownFrame() {
   const fs::path here = fs::current_path();
   fs::current_path(Assets());
+  FreeImageSet();
   EXPECT_EQ(FFX_Init(), 1) << FFX_GetInitError();
   fs::current_path(here);
   Picture frame{FFX_FRAME_WIDTH, FFX_FRAME_HEIGHT,
                 std::vector<Pixel>(static_cast<std::size_t>(FFX_FRAME_WIDTH) * FFX_FRAME_HEIGHT)};
+  // From the first frame, as the tool composes it, whichever test asked before.
   FFX_SetFrameCounter(0);
   for (int i = 0; i < kShownFrame; ++i) FFX_Render(frame.pixels.data());
   return frame;
@@ -125,6 +136,90 @@ class MakeIcons : public ::testing::Test {
   static fs::path* out;
 };
 fs::path* MakeIcons::out = nullptr;
+
+using Bytes = std::vector<unsigned char>;
+
+std::uint32_t LittleEndian(const Bytes& data, std::size_t at, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i)
+    value = value << 8 | data.at(at + static_cast<std::size_t>(i));
+  return value;
+}
+
+// The pictures of a Windows icon file, read as Windows reads them: a directory of entries,
+// each a PNG file or a bitmap of twice its height (the colours bottom row first, then the
+// mask of one bit a pixel). Every pixel must be opaque, in the colours and in the mask.
+std::vector<Picture> WindowsIcons(const fs::path& path, const fs::path& scratch) {
+  std::ifstream file(path, std::ios::binary);
+  const Bytes data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<Picture> icons;
+  EXPECT_GE(data.size(), 6u) << path;
+  if (data.size() < 6) return icons;
+  EXPECT_EQ(LittleEndian(data, 0, 2), 0u);
+  EXPECT_EQ(LittleEndian(data, 2, 2), 1u) << "an icon file";
+  const std::uint32_t count = LittleEndian(data, 4, 2);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t entry = 6 + 16 * i;
+    const int side = data.at(entry) == 0 ? 256 : data.at(entry);
+    EXPECT_EQ(data.at(entry + 1), data.at(entry)) << "square";
+    const std::size_t size = LittleEndian(data, entry + 8, 4);
+    const std::size_t at = LittleEndian(data, entry + 12, 4);
+    EXPECT_LE(at + size, data.size()) << "entry " << i;
+    if (at + size > data.size()) break;
+    const Bytes image(data.begin() + static_cast<long>(at),
+                      data.begin() + static_cast<long>(at + size));
+    Picture picture;
+    if (image.size() > 8 && std::string(image.begin() + 1, image.begin() + 4) == "PNG") {
+      const fs::path png = scratch / ("entry" + std::to_string(i) + ".png");
+      std::ofstream(png, std::ios::binary)
+          .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
+      picture = Read(png);
+    } else {
+      EXPECT_EQ(LittleEndian(image, 0, 4), 40u) << "a bitmap's header";
+      EXPECT_EQ(LittleEndian(image, 4, 4), static_cast<std::uint32_t>(side));
+      EXPECT_EQ(LittleEndian(image, 8, 4), 2u * side) << "colours and mask";
+      EXPECT_EQ(LittleEndian(image, 14, 2), 32u) << "bits a pixel";
+      const std::size_t maskRow = (static_cast<std::size_t>(side) + 31) / 32 * 4;
+      const std::size_t colours = 40, mask = colours + 4u * side * side;
+      EXPECT_EQ(image.size(), mask + maskRow * side);
+      if (image.size() != mask + maskRow * side) break;
+      picture = {side, side, std::vector<Pixel>(static_cast<std::size_t>(side) * side)};
+      for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+          const std::uint32_t bgra = LittleEndian(
+              image, colours + 4 * (static_cast<std::size_t>(side - 1 - y) * side + x), 4);
+          EXPECT_EQ(bgra >> 24, 0xFFu) << "opaque at (" << x << ", " << y << ")";
+          picture.pixels[static_cast<std::size_t>(y) * side + x] = bgra & 0xFFFFFF;
+        }
+      }
+      EXPECT_EQ(std::count(image.begin() + static_cast<long>(mask), image.end(), 0),
+                static_cast<long>(maskRow * side))
+          << "the mask hides no pixel";
+    }
+    EXPECT_EQ(picture.width, side) << "entry " << i;
+    icons.push_back(picture);
+  }
+  return icons;
+}
+
+// The icon file the tool writes, and the one committed for the Windows build (the build has
+// no tool of its own to draw it): the same pictures as the PNG icons, in each size.
+TEST_F(MakeIcons, WindowsIconFilesHoldTheSameIcons) {
+  const fs::path committed = fs::path(FFX_SOURCE_DIR) / "platform/win32/ffxdemo.ico";
+  for (const fs::path& file : {*out / "ffxdemo.ico", committed}) {
+    SCOPED_TRACE(file.string());
+    const std::vector<Picture> icons = WindowsIcons(file, *out);
+    std::vector<int> sizes;
+    for (const Picture& icon : icons) {
+      sizes.push_back(icon.width);
+      EXPECT_TRUE(icon.pixels == Icon(icon.width).pixels)
+          << icon.width << " x " << icon.width
+          << " differs from the PNG icon; remake the committed "
+          << "file: makeicons assets DIR 16 24 32 48 64 128 256, then copy DIR/ffxdemo.ico";
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+  }
+}
 
 // Sizes that divide the square or that it divides: each icon pixel stands for a whole block
 // of the frame (or the frame's pixel for a block of the icon), so it is exactly that block's

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "effects/ffx_render_paths.h"
 #include "image/pcx.h"
 #include "png/pngio.h"
 #include "tests/app/run_helpers.h"
+#include "tests/tools/image_set.h"
 
 namespace {
 
@@ -19,23 +21,36 @@ namespace fs = std::filesystem;
 
 struct ToolRun {
   int exitCode = -1;
+  std::string output;  // what it wrote on standard output
   std::string errors;  // what it wrote on standard error
 };
 
-// Runs the tool (the one built, or `tool`) with `arguments` (already quoted for the shell).
-ToolRun RunTool(const std::string& arguments, const std::string& tool = FFX_RECORD_TOOL) {
-  const std::string errors = testrun::FreshFolder("stderr") + "/record-stderr.txt";
-  const std::string command = tool + " " + arguments + " 2>" + errors + " >/dev/null";
-  ToolRun run;
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (FILE* file = std::fopen(errors.c_str(), "r")) {
+std::string ReadText(const std::string& path) {
+  std::string text;
+  if (FILE* file = std::fopen(path.c_str(), "r")) {
     char buffer[512];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) run.errors.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
     std::fclose(file);
   }
+  return text;
+}
+
+// Runs a shell command line, its standard output and error kept.
+ToolRun RunCommand(const std::string& command) {
+  const std::string streams = testrun::FreshFolder("streams");
+  const std::string line = "(" + command + ") >" + streams + "/out.txt 2>" + streams + "/err.txt";
+  ToolRun run;
+  const int status = std::system(line.c_str());
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.output = ReadText(streams + "/out.txt");
+  run.errors = ReadText(streams + "/err.txt");
   return run;
+}
+
+// Runs the tool (the one built, or `tool`) with `arguments` (already quoted for the shell).
+ToolRun RunTool(const std::string& arguments, const std::string& tool = FFX_RECORD_TOOL) {
+  return RunCommand(tool + " " + arguments);
 }
 
 std::set<std::string> FilesIn(const std::string& folder) {
@@ -54,12 +69,15 @@ std::vector<std::uint32_t> ReadFrame(const std::string& path) {
   return pixels;
 }
 
+using testimages::FreeImageSet;
+
 // The composition of the pictures in `folder` in this process, to compare the tool's
 // frames with.
 std::vector<std::vector<std::uint32_t>> Composition(int frames,
                                                     const std::string& folder = testrun::Assets()) {
   const fs::path here = fs::current_path();
   fs::current_path(folder);
+  FreeImageSet();
   EXPECT_EQ(FFX_Init(), 1);
   fs::current_path(here);
   return testrun::Composition(frames);
@@ -95,6 +113,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommand{"NoSuchPictures", "--frames 3 --out x --pictures /nonexistent",
                                  "cannot enter the pictures folder"}),
     [](const ::testing::TestParamInfo<BadCommand>& p) { return std::string(p.param.name); });
+
+// The usage goes to standard output with exit code 0, whatever else the line holds, and
+// nothing is run or made.
+TEST(RecordTool, HelpPrintsTheUsageAndRunsNothing) {
+  const std::string out = testrun::FreshFolder("help") + "/not-made";
+  for (const std::string& arguments :
+       std::vector<std::string>{"--help", "-h", "--frames 3 --out " + out + " --help"}) {
+    SCOPED_TRACE(arguments);
+    const ToolRun run = RunTool(arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind("usage: ffxdemo-record --frames N --out DIR", 0), 0u) << run.output;
+    for (const char* option : {"--every K", "--readout", "--pictures DIR", "--help"}) {
+      EXPECT_NE(run.output.find("\n  " + std::string(option)), std::string::npos) << option;
+    }
+    EXPECT_EQ(run.errors, "");
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
 
 TEST(RecordTool, SavesEveryKthFrameAsPresented) {
   if (SCREEN_BPP != 32) GTEST_SKIP() << "compares with the composition";
@@ -139,29 +175,98 @@ std::string InstalledCopy(const std::string& prefix) {
   return tool.string();
 }
 
-TEST(RecordToolInstalled, RunsOnThePicturesInstalledBesideIt) {
-  if (SCREEN_BPP != 32) GTEST_SKIP() << "compares with the composition";
-  const std::string prefix = testrun::FreshFolder("prefix");
-  const std::string tool = InstalledCopy(prefix);
-  // The installed pictures: ours, but for a background of one colour that no frame of the
-  // project's own pictures shows all over.
+// The pictures installed beside a copy: ours, but for a background of one colour that no
+// frame of the project's own pictures shows all over. Returns their folder.
+fs::path InstallPictures(const std::string& prefix, std::uint32_t background) {
   const fs::path pictures = (fs::path(prefix) / "bin" / FFX_PICTURES_FROM_BIN).lexically_normal();
   fs::create_directories(pictures);
   for (const char* name : {"pista1.pcx", "pista2.pcx", "pista3.pcx"}) {
     fs::copy_file(fs::path(testrun::Assets()) / name, pictures / name);
   }
-  const std::vector<std::uint32_t> background(testrun::kPixels, 0x00336699);
-  ASSERT_EQ(
-      PCX_SaveRgb((pictures / "fondo.pcx").c_str(), background.data(), SCREEN_WIDTH, SCREEN_HEIGHT),
-      1);
+  const std::vector<std::uint32_t> plain(testrun::kPixels, background);
+  EXPECT_EQ(
+      PCX_SaveRgb((pictures / "fondo.pcx").c_str(), plain.data(), SCREEN_WIDTH, SCREEN_HEIGHT), 1);
+  return pictures;
+}
+
+constexpr std::uint32_t kInstalledBackground = 0x00336699;
+
+TEST(RecordToolInstalled, RunsOnThePicturesInstalledBesideIt) {
+  if (SCREEN_BPP != 32) GTEST_SKIP() << "compares with the composition";
+  const std::string prefix = testrun::FreshFolder("prefix");
+  const std::string tool = InstalledCopy(prefix);
+  const fs::path pictures = InstallPictures(prefix, kInstalledBackground);
 
   const std::string out = testrun::FreshFolder("frames");
   const ToolRun run = RunTool("--frames 2 --out " + out, tool);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const auto frame = ReadFrame(out + "/frame-000002.png");
   EXPECT_EQ(testrun::FirstDifference(frame, Composition(2, pictures.string())[1]), "");
-  EXPECT_EQ(frame[0], background[0]) << "the corner shows the installed background";
+  EXPECT_EQ(frame[0], kInstalledBackground) << "the corner shows the installed background";
 }
+
+// Where /proc is not mounted (a chroot, some containers) the tool is found as the shell
+// found it: by the path it was started by, or by its name on PATH.
+struct StartWithoutProc {
+  const char* name;
+  const char* start;  // the shell's command, TOOL and BIN standing for the copy and its folder
+  int exitCode;
+  const char* said;  // part of standard error, "" for nothing at all
+};
+
+void PrintTo(const StartWithoutProc& c, std::ostream* os) { *os << c.name; }
+
+class RecordToolWithoutProc : public ::testing::TestWithParam<StartWithoutProc> {};
+
+std::string Replaced(std::string text, const std::string& word, const std::string& by) {
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
+    text.replace(at, word.size(), by);
+    at += by.size();
+  }
+  return text;
+}
+
+TEST_P(RecordToolWithoutProc, FindsItsInstalledPictures) {
+  const StartWithoutProc& c = GetParam();
+  // A mount namespace of its own, with an empty folder over /proc.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs /proc: it reads its options and threads there";
+#endif
+  const std::string hide = "unshare --user --map-root-user --mount --fork";
+  if (RunCommand(hide + " sh -c 'mount -t tmpfs none /proc && test ! -e /proc/self'").exitCode !=
+      0) {
+    GTEST_SKIP() << "this machine lets no test make a mount namespace of its own (unshare)";
+  }
+  const std::string prefix = testrun::FreshFolder("prefix");
+  const std::string tool = InstalledCopy(prefix);
+  InstallPictures(prefix, kInstalledBackground);
+  const std::string out = testrun::FreshFolder("frames");
+  std::string start = Replaced(Replaced(c.start, "TOOL", tool), "BIN", prefix + "/bin");
+  const ToolRun run = RunCommand(hide + " bash -c 'mount -t tmpfs none /proc && cd / && " + start +
+                                 " --frames 1 --out " + out + "'");
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+  if (c.said[0] == '\0') {
+    EXPECT_EQ(run.errors.find("ffxdemo-record:"), std::string::npos) << run.errors;
+    ASSERT_TRUE(fs::exists(out + "/frame-000001.png"));
+    // The indexed build shows its ramp, not the pictures it has loaded.
+    if (SCREEN_BPP == 32) {
+      EXPECT_EQ(ReadFrame(out + "/frame-000001.png")[0], kInstalledBackground);
+    }
+  } else {
+    EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, RecordToolWithoutProc,
+    ::testing::Values(
+        StartWithoutProc{"ByItsPath", "TOOL", 0, ""},
+        StartWithoutProc{"ByARelativePath", "cd BIN/.. && bin/ffxdemo-record", 0, ""},
+        StartWithoutProc{"ByItsNameOnPath", "PATH=/nonexistent:BIN ffxdemo-record", 0, ""},
+        StartWithoutProc{"ByANameNotOnPath", "PATH=/nonexistent exec -a ffxdemo-record TOOL", 2,
+                         "ffxdemo-record: cannot tell where the tool is (no /proc/self/exe, and no "
+                         "\"ffxdemo-record\" on PATH): give --pictures DIR"}),
+    [](const ::testing::TestParamInfo<StartWithoutProc>& p) { return std::string(p.param.name); });
 
 // Were the build tree its fallback, a tool installed without pictures would still run.
 TEST(RecordToolInstalled, WithoutInstalledPicturesRefusesAndAsksForThem) {

@@ -1,13 +1,15 @@
 """Which flip a screen shows, found in the capture tool's recording of the same flips; and
-from two screenshots seconds apart, how many frames a second the screen shows.
+from screenshots taken over seconds, how many frames a second the screen shows.
 
-The program's animation is counted in flips and never repeats a frame, so a screenshot
-that holds a frame exactly as recorded tells how many flips the program had made by then.
-A fast machine cannot hide a wrong pace from this: it counts what was shown, not what the
-program says it did.
+The program's animation is counted in flips, so a screenshot that holds a frame exactly as
+recorded tells how many flips the program had made by then: the first of the flips with that
+frame since the one an earlier screenshot showed (once the haze has built up, stretches of
+frames come again some 700 flips later). A fast machine cannot hide a wrong pace from this:
+it counts what was shown, not what the program says it did.
 """
 
 import hashlib
+import math
 import os
 import subprocess
 import time
@@ -20,28 +22,45 @@ FRAME_W, FRAME_H = 320, 240
 class Recording:
     """The first `frames` flips as ffxdemo-record presents them. Frames are compared
     outside the box `hide` (left, top, right, bottom) when given: a readout drawn there
-    says what the recording cannot know."""
+    says what the recording cannot know. The capture tool runs in the background until the
+    recording is first used."""
 
     def __init__(self, record_tool, pictures, frames, folder, hide=None):
-        subprocess.run([record_tool, "--frames", str(frames), "--every", "1",
-                        "--pictures", pictures, "--out", folder],
-                       check=True, stdout=subprocess.DEVNULL)
+        self._tool = subprocess.Popen(
+            [record_tool, "--frames", str(frames), "--every", "1", "--pictures", pictures,
+             "--out", folder], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.frames = frames
         self._folder = folder
         self._hide = hide
-        self._flips = {}  # digest of a frame's pixels -> its flip; None where two share one
-        for flip in range(1, frames + 1):
-            digest = self._digest(self.frame(flip))
-            self._flips[digest] = None if digest in self._flips else flip
+        self._flips = None  # digest of a frame's pixels -> the flips with that frame, in order
+
+    def _loaded(self):
+        if self._flips is None:
+            _, errors = self._tool.communicate()
+            if self._tool.returncode != 0:
+                raise RuntimeError(f"ffxdemo-record failed ({self._tool.returncode}): "
+                                   f"{errors.decode(errors='replace')}")
+            self._flips = {}
+            for flip in range(1, self.frames + 1):
+                self._flips.setdefault(self._digest(self.frame(flip)), []).append(flip)
+        return self._flips
+
+    def close(self):
+        """Ends the capture tool if it is still recording."""
+        if self._tool.poll() is None:
+            self._tool.kill()
+            self._tool.communicate()
 
     def frame(self, flip):
         """The frame of flip `flip` as recorded."""
         path = os.path.join(self._folder, f"frame-{flip:06d}.png")
         return Image.open(path).convert("RGB")
 
-    def flip_of(self, frame):
-        """The flip whose recorded frame equals `frame` (320 x 240), or None."""
-        return self._flips.get(self._digest(frame))
+    def flip_of(self, frame, after=0):
+        """The first flip from `after` on whose recorded frame equals `frame` (320 x 240), or
+        None."""
+        return next((flip for flip in self._loaded().get(self._digest(frame), ())
+                     if flip >= after), None)
 
     def _digest(self, frame):
         if self._hide is not None:
@@ -69,45 +88,37 @@ def frame_at(shot, left, top, scale):
 
 
 class ShownFlip:
-    """One screenshot: when it was taken (the middle of the time taking it took), the frame
-    in it and the flip that frame is (None, with the reason, when it is none of the
-    recording's)."""
+    """One screenshot: when it was taken, and the frame in it (None, with the reason, when it
+    is not in its place). match() finds the flip that frame is, from the flip of an earlier
+    screenshot on (None, with the reason, when it is none of the recording's). The time is
+    when taking the shot began: the capture comes a nearly steady time after that, while the
+    time spent after it, writing the picture, varies with the machine's load."""
 
-    def __init__(self, take_shot, recording, left, top, scale):
-        before = time.monotonic()
+    def __init__(self, take_shot, left, top, scale):
+        self.at = time.monotonic()
         self.shot = take_shot()
-        after = time.monotonic()
-        self.at = (before + after) / 2
-        self.uncertain = (after - before) / 2
         self.frame, self.reason = frame_at(self.shot, left, top, scale)
         self.flip = None
+
+    def match(self, recording, after=0):
         if self.frame is not None:
-            self.flip = recording.flip_of(self.frame)
+            self.flip = recording.flip_of(self.frame, after)
             if self.flip is None:
                 self.reason = (f"the frame is none of the first {recording.frames} recorded "
-                               "flips (more flips than that already, or a frame drawn wrong)")
+                               f"flips from {after} on (more flips than that already, or a "
+                               "frame drawn wrong)")
+        return self.flip
 
 
-def shown_rate(first, second):
-    """Frames a second shown between two ShownFlips, and how far off it may be for the time
-    each screenshot took."""
-    seconds = second.at - first.at
-    flips = second.flip - first.flip
-    off = flips * (first.uncertain + second.uncertain) / max(seconds, 1e-9) ** 2
-    return flips / seconds, off
-
-
-def count_rate(look, seconds, lowest, tries):
-    """Counts the frames a second shown between looks (calls of `look`, each giving a
-    ShownFlip with a flip) `seconds` apart, again from the last look while the count is
-    below `lowest`, `tries` counts at most: another program's load on the machine can slow
-    the screen for a count, but nothing makes one too fast. Returns the counts made, each
-    (rate, off, first, second)."""
-    counts = []
-    first = look()
-    while len(counts) < tries and (not counts or counts[-1][0] < lowest):
-        time.sleep(seconds)
-        second = look()
-        counts.append((*shown_rate(first, second), first, second))
-        first = second
-    return counts
+def fitted_rate(shown):
+    """Frames a second shown over ShownFlips (each with a flip): the slope of the straight line
+    through their times and flips (least squares), and the measurement's own error, three
+    standard errors of that slope, from how far the flips lie off the line (by up to a frame,
+    for the frame up when each shot was taken, and by the time each shot took)."""
+    count = len(shown)
+    mean_at = sum(s.at for s in shown) / count
+    mean_flip = sum(s.flip for s in shown) / count
+    spread = sum((s.at - mean_at) ** 2 for s in shown)
+    rate = sum((s.at - mean_at) * (s.flip - mean_flip) for s in shown) / spread
+    off = sum((s.flip - mean_flip - rate * (s.at - mean_at)) ** 2 for s in shown)
+    return rate, 3 * math.sqrt(off / (count - 2) / spread)

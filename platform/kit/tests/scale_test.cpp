@@ -60,6 +60,19 @@ struct Output {
     }
     return true;
   }
+  // Fails where the step wrote into the padding of row `y`.
+  void ExpectRowPaddingUntouched(int y) const {
+    for (int b = width * 4; b < pitch; ++b) {
+      ASSERT_EQ(bytes[static_cast<std::size_t>(y) * pitch + b], kCanaryByte)
+          << "padding of row " << y;
+    }
+  }
+  // Fails where the step wrote past its last row.
+  void ExpectNothingPastTheEnd() const {
+    for (std::size_t b = static_cast<std::size_t>(pitch) * height; b < bytes.size(); ++b) {
+      ASSERT_EQ(bytes[b], kCanaryByte) << "written past the last row";
+    }
+  }
 };
 
 std::vector<std::uint32_t> GarbageRow(int width) {
@@ -115,15 +128,9 @@ TEST(ScaleToOutput, EveryOutputPixelIsItsSourcePixelOrBlack) {
         const std::uint32_t want = inside ? source.At((x - c.x) / c.scale, (y - c.y) / c.scale) : 0;
         ASSERT_EQ(output.At(x, y), want) << "at " << x << ", " << y;
       }
-      for (int b = c.outWidth * 4; b < output.pitch; ++b) {
-        ASSERT_EQ(output.bytes[static_cast<std::size_t>(y) * output.pitch + b], kCanaryByte)
-            << "padding of row " << y;
-      }
+      output.ExpectRowPaddingUntouched(y);
     }
-    for (std::size_t b = static_cast<std::size_t>(output.pitch) * c.outHeight;
-         b < output.bytes.size(); ++b) {
-      ASSERT_EQ(output.bytes[b], kCanaryByte) << "written past the last row";
-    }
+    output.ExpectNothingPastTheEnd();
   }
 }
 
@@ -235,15 +242,9 @@ TEST(ScaleToOutputWithPresentation, EveryOutputPixelIsWhatTheRuleShows) {
           ASSERT_EQ(output.At(x, y), plat::PresentedPixel(source.View(), dest, sampling, x, y))
               << "at " << x << ", " << y;
         }
-        for (int b = c.outWidth * 4; b < output.pitch; ++b) {
-          ASSERT_EQ(output.bytes[static_cast<std::size_t>(y) * output.pitch + b], kCanaryByte)
-              << "padding of row " << y;
-        }
+        output.ExpectRowPaddingUntouched(y);
       }
-      for (std::size_t b = static_cast<std::size_t>(output.pitch) * c.outHeight;
-           b < output.bytes.size(); ++b) {
-        ASSERT_EQ(output.bytes[b], kCanaryByte) << "written past the last row";
-      }
+      output.ExpectNothingPastTheEnd();
     }
   }
 }

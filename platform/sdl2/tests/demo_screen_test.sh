@@ -61,7 +61,7 @@ fail() {
 # the screenshot in SHOT.
 frame_shows() {
   local shot=$1 background=$2
-  # Debian's Python, which has the imaging library of scripts/packages.txt.
+  # Debian's Python, which has the imaging library of scripts/packages/test.txt.
   shot_until "$start_limit" "$shot" "$python" "$here/check_screen.py" "$shot" "$background"
 }
 

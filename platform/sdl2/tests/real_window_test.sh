@@ -50,7 +50,7 @@ rm -f "$workdir"/*.png "$workdir"/*.txt
 
 use_screen || fail "no X server"
 if [ "$mode" = sdl-box ] && ! xlsfonts -fn fixed >/dev/null 2>&1; then
-  fail "the X server has no core fonts: install xfonts-base (scripts/packages.txt)"
+  fail "the X server has no core fonts: install xfonts-base (scripts/packages/test.txt)"
 fi
 # Under the leak checker: what system libraries keep to the end of the process is theirs.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"

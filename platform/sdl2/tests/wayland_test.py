@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """The demo on a native Wayland screen: sway's headless compositor with one 1024 x 768
 output, at each refresh rate given. There the demo shows its frame at scale 3 at (32, 24),
-exactly as the capture tool records the same flip, and 55 to 65 frames a second whatever
-the output's rate, counted from two screenshots (grim) seconds apart. Started with --window
-(at the first rate, sway told to let the window float), its window is 640 x 480, the
-largest whole-number scale in 85 % of the output, and shows the frame at scale 2, again
-exactly as recorded.
+exactly as the capture tool records the same flip, and 60 frames a second within half a
+percent whatever the output's rate, counted from screenshots (grim) taken over ten seconds.
+Started with --window (at the first rate, sway told to let the window float), its window is
+640 x 480, the largest whole-number scale in 85 % of the output, and shows the frame at
+scale 2, again exactly as recorded.
 
-  wayland_test.py --bin BIN_DIR --pictures DIR --work DIR [--hz 60 144]
+  wayland_test.py --bin BIN_DIR --pictures DIR --work DIR [--hz 120 144]
 
 Keys cannot be sent there: a virtual keyboard (wtype) crashes SDL 2.26's Wayland keyboard
 code inside xkbcommon, a bare SDL program's as well. So the demo is ended by a signal, and
@@ -33,21 +33,26 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "tools"))
-from recorded_flips import Recording, ShownFlip, count_rate  # noqa: E402
+from recorded_flips import Recording, ShownFlip, fitted_rate  # noqa: E402
 
 OUTPUT_W, OUTPUT_H = 1024, 768
 # Where the 320 x 240 frame shows on that output.
 LEFT, TOP, SCALE = 32, 24, 3
-# Frames a second the screen must show.
-LOWEST_RATE, HIGHEST_RATE = 55, 65
-# Seconds between the two screenshots that count the frames, and before the first, for the
-# demo to find the screen's pace; counts made while they come out too low.
-COUNT_SECONDS = 4
-SETTLE_SECONDS = 1
+# The pace's promise: 60 frames a second within half a percent over any 10 s. The rate shown
+# is the slope through the flips of screenshots taken every SHOT_SECONDS for COUNT_SECONDS,
+# SETTLE_SECONDS after the first frame of a demo started for the count; its own error must be
+# under a third of the tolerance (the promise's and that error), or the count is made again
+# with a demo started afresh, as one that comes out low is, or whose screenshots show a frame
+# none of the recording's (COUNT_TRIES counts at most). One that comes out too high fails at
+# once.
+PROMISED_RATE, PROMISED_SHARE = 60, 0.005
+COUNT_SECONDS = 10
+SHOT_SECONDS = 0.2
+SETTLE_SECONDS = 0.5
 COUNT_TRIES = 3
-# Flips recorded: the demo has made fewer by its last screenshot, at 60 a second, even when
-# it is slow to start; a demo that runs too fast has made more, and fails.
-RECORDED_FLIPS = 1200
+# Flips recorded: the demo, started afresh for each count, has made fewer by its last
+# screenshot at 60 a second; one that runs too fast has made more, and fails.
+RECORDED_FLIPS = 1260
 START_SECONDS = 20  # for the compositor, or the demo's first frame, on a busy machine
 STOP_SECONDS = 10
 # The user id sway runs as when the test is run by root.
@@ -136,7 +141,8 @@ class Compositor:
         return environment
 
     def screenshot(self, path):
-        subprocess.run(["grim", path], env=self.environment(), check=True,
+        # Compressed little, so that the shot takes little time.
+        subprocess.run(["grim", "-l", "1", path], env=self.environment(), check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         return Image.open(path).convert("RGB")
 
@@ -166,46 +172,70 @@ class Compositor:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-def check_rate(hz, options, recording):
-    compositor = Compositor(hz, options.work)
-    demo = None
-    demo_log = os.path.join(options.work, f"demo-{hz}.log")
+def count_once(hz, options, compositor, recording, attempt):
+    """Starts the demo, counts the frames a second it shows, and ends it: (rate, error), or
+    None with the reason when a screenshot shows none of the recorded flips where it should."""
+    demo_log = os.path.join(options.work, f"demo-{hz}-{attempt}.log")
+    with open(demo_log, "w") as log:
+        demo = subprocess.Popen([os.path.join(options.bin, "ffxdemo")], cwd=options.pictures,
+                                env=compositor.environment(), stdin=subprocess.DEVNULL,
+                                stdout=log, stderr=log, preexec_fn=end_with_test)
     try:
-        with open(demo_log, "w") as log:
-            demo = subprocess.Popen([os.path.join(options.bin, "ffxdemo")], cwd=options.pictures,
-                                    env=compositor.environment(), stdin=subprocess.DEVNULL,
-                                    stdout=log, stderr=log, preexec_fn=end_with_test)
         shots = iter(range(1_000_000))
 
         def look():
-            path = os.path.join(options.work, f"shot-{hz}-{next(shots)}.png")
-            shown = ShownFlip(lambda: compositor.screenshot(path), recording, LEFT, TOP, SCALE)
+            path = os.path.join(options.work, f"shot-{hz}-{attempt}-{next(shots)}.png")
+            shown = ShownFlip(lambda: compositor.screenshot(path), LEFT, TOP, SCALE)
+            shown.path = path
             if demo.poll() is not None:
                 with open(demo_log) as log:
                     raise Failure(f"the demo ended with {demo.poll()}: {log.read()}")
             return shown
 
         looks = []
-        wait_until(lambda: looks.append(look()) or looks[-1].flip is not None, START_SECONDS,
+        wait_until(lambda: looks.append(look()) or looks[-1].frame is not None, START_SECONDS,
                    "the demo's frame on the screen")
         time.sleep(SETTLE_SECONDS)
-
-        def counted_look():
-            shown = look()
-            if shown.flip is None:
-                raise Failure(f"{hz} Hz: a screenshot shows no frame of the demo's as expected: "
-                              f"{shown.reason}")
-            return shown
-
-        for rate, off, first, second in count_rate(counted_look, COUNT_SECONDS, LOWEST_RATE,
-                                                   COUNT_TRIES):
-            print(f"{hz} Hz: flips {first.flip} and {second.flip} shown "
-                  f"{second.at - first.at:.2f} s apart: {rate:.1f} (+- {off:.1f}) frames a second")
-        if not LOWEST_RATE <= rate <= HIGHEST_RATE:
-            raise Failure(f"{hz} Hz: {rate:.1f} frames a second shown, not "
-                          f"{LOWEST_RATE} to {HIGHEST_RATE}")
+        shown = []
+        start = time.monotonic()
+        while not shown or shown[-1].at - start < COUNT_SECONDS:
+            shown.append(look())
+            time.sleep(max(0.0, start + len(shown) * SHOT_SECONDS - time.monotonic()))
     finally:
         stop(demo)
+    earlier = looks[-1].match(recording) or 0
+    for one in shown:
+        if one.match(recording, earlier) is None:
+            return None, f"{os.path.basename(one.path)}: {one.reason}"
+        earlier = one.flip
+    for one in [*looks, *shown]:
+        os.remove(one.path)
+    rate, error = fitted_rate(shown)
+    print(f"{hz} Hz: flips {shown[0].flip} to {shown[-1].flip} in "
+          f"{shown[-1].at - shown[0].at:.2f} s, {len(shown)} screenshots: {rate:.2f} "
+          f"(+- {error:.2f}) frames a second")
+    return (rate, error), None
+
+
+def check_rate(hz, options, recording):
+    compositor = Compositor(hz, options.work)
+    try:
+        promised = PROMISED_RATE * PROMISED_SHARE
+        for attempt in range(1, COUNT_TRIES + 1):
+            counted, reason = count_once(hz, options, compositor, recording, attempt)
+            if counted is None:
+                print(f"{hz} Hz: count {attempt} not made: a screenshot shows no frame of the "
+                      f"demo's as expected: {reason}")
+                continue
+            rate, error = counted
+            if rate > PROMISED_RATE + promised + error:
+                raise Failure(f"{hz} Hz: {rate:.2f} frames a second shown, more than "
+                              f"{PROMISED_RATE} + {promised:.1f} (+ {error:.2f})")
+            if error < (promised + error) / 3 and rate >= PROMISED_RATE - promised - error:
+                return
+        raise Failure(f"{hz} Hz: no count of {COUNT_TRIES} showed {PROMISED_RATE} "
+                      f"+- {promised:.1f} frames a second within an error under a third of that")
+    finally:
         compositor.close()
 
 
@@ -232,7 +262,8 @@ def check_window(options, recording):
                 return False
             left, top, width, height = rect
             window = compositor.screenshot(path).crop((left, top, left + width, top + height))
-            shown = ShownFlip(lambda: window, recording, 0, 0, WINDOW_SCALE)
+            shown = ShownFlip(lambda: window, 0, 0, WINDOW_SCALE)
+            shown.match(recording)
             seen.append((rect, shown))
             return (width, height) == (WINDOW_W, WINDOW_H) and shown.flip is not None
 
@@ -256,7 +287,7 @@ def main():
     parser.add_argument("--bin", required=True)
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--hz", type=int, nargs="+", default=[60, 144])
+    parser.add_argument("--hz", type=int, nargs="+", default=[120, 144])
     options = parser.parse_args()
     options.bin, options.pictures, options.work = (
         os.path.abspath(path) for path in (options.bin, options.pictures, options.work))
@@ -265,14 +296,16 @@ def main():
             sys.exit(f"{tool} not found (scripts/install-deps installs it)")
     shutil.rmtree(options.work, ignore_errors=True)
     os.makedirs(options.work)
+    recording = Recording(os.path.join(options.bin, "ffxdemo-record"), options.pictures,
+                          RECORDED_FLIPS, os.path.join(options.work, "recorded"))
     try:
-        recording = Recording(os.path.join(options.bin, "ffxdemo-record"), options.pictures,
-                              RECORDED_FLIPS, os.path.join(options.work, "recorded"))
         for hz in options.hz:
             check_rate(hz, options, recording)
         check_window(options, recording)
     except Failure as failure:
         sys.exit(f"wayland test: {failure}; screenshots and logs in {options.work}")
+    finally:
+        recording.close()
     shutil.rmtree(os.path.join(options.work, "recorded"), ignore_errors=True)
 
 

@@ -23,7 +23,6 @@ CALL_SECONDS = 30
 
 CHROMIUM_FLAGS = [
     "--headless=new",
-    "--no-sandbox",  # we run as root, where Chromium's own sandbox cannot start
     "--disable-gpu",
     "--disable-quic",
     "--no-first-run",
@@ -42,35 +41,29 @@ class BrowserError(Exception):
     pass
 
 
-class Browser:
-    """One Chromium process and its DevTools connection; use it with `with`."""
+class BrowserProcess:
+    """A browser started with a new, empty profile, whose standard error says where its
+    remote protocol listens: the address is the group of the pattern `listening`."""
 
-    def __init__(self, chromium="chromium", extra_flags=()):
-        self._profile = tempfile.mkdtemp(prefix="ffx-chromium-")
-        self._process = subprocess.Popen(
-            [chromium, *CHROMIUM_FLAGS, *extra_flags, f"--user-data-dir={self._profile}",
-             "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self._log = []  # Chromium's standard error, kept for error messages
+    def __init__(self, command, profile, listening, what):
+        self._profile = profile
+        self._pattern = re.compile(listening)
+        self._process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self._log = []  # the browser's standard error, kept for error messages
         self._listening = threading.Event()
         self._address = None
         self._reader = threading.Thread(target=self._read_log, daemon=True)
         self._reader.start()
         if not self._listening.wait(START_SECONDS) or self._address is None:
             self.close()
-            raise BrowserError("Chromium did not open its DevTools port:\n" + self.log())
-        self._socket = websocket.create_connection(
-            self._address, timeout=CALL_SECONDS, suppress_origin=True, enable_multithread=True)
-        self._next_id = 0
-        self._answers = {}   # call id -> answer not yet collected
-        self._events = []    # (session, method, params) not yet collected
-        self._lock = threading.Lock()
+            raise BrowserError(f"{what} did not open its remote port:\n" + self.log())
 
     def _read_log(self):
         for raw in self._process.stderr:
             line = raw.decode("utf-8", "replace").rstrip()
             self._log.append(line)
-            found = re.search(r"DevTools listening on (ws://\S+)", line)
+            found = self._pattern.search(line)
             if found:
                 self._address = found.group(1)
                 self._listening.set()
@@ -79,11 +72,6 @@ class Browser:
     def log(self):
         return "\n".join(self._log[-40:])
 
-    @property
-    def pid(self):
-        """The browser's own process, above every other process of it."""
-        return self._process.pid
-
     def __enter__(self):
         return self
 
@@ -91,14 +79,14 @@ class Browser:
         self.close()
 
     def close(self):
-        if getattr(self, "_socket", None) is not None:
-            try:
-                self._socket.close()
-            except Exception:
-                pass
-            self._socket = None
+        self._end_process(terminate=True)
+
+    def _end_process(self, terminate):
+        """Ends the browser (asked to, or waited for when it was told otherwise), its log and
+        its profile."""
         if self._process.poll() is None:
-            self._process.terminate()
+            if terminate:
+                self._process.terminate()
             try:
                 self._process.wait(10)
             except subprocess.TimeoutExpired:
@@ -107,6 +95,38 @@ class Browser:
         self._reader.join(10)
         self._process.stderr.close()
         shutil.rmtree(self._profile, ignore_errors=True)
+
+
+class Browser(BrowserProcess):
+    """One Chromium process and its DevTools connection; use it with `with`."""
+
+    def __init__(self, chromium="chromium", extra_flags=()):
+        profile = tempfile.mkdtemp(prefix="ffx-chromium-")
+        # Chromium's own sandbox cannot start for root; everyone else keeps it.
+        sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
+        super().__init__([chromium, *CHROMIUM_FLAGS, *sandbox, *extra_flags,
+                          f"--user-data-dir={profile}", "about:blank"],
+                         profile, r"DevTools listening on (ws://\S+)", "Chromium")
+        self._socket = websocket.create_connection(
+            self._address, timeout=CALL_SECONDS, suppress_origin=True, enable_multithread=True)
+        self._next_id = 0
+        self._answers = {}   # call id -> answer not yet collected
+        self._events = []    # (session, method, params) not yet collected
+        self._lock = threading.Lock()
+
+    @property
+    def pid(self):
+        """The browser's own process, above every other process of it."""
+        return self._process.pid
+
+    def close(self):
+        if getattr(self, "_socket", None) is not None:
+            try:
+                self._socket.close()
+            except Exception:
+                pass
+            self._socket = None
+        self._end_process(terminate=True)
 
     # ---- The protocol ----
 

@@ -9,16 +9,12 @@ Everything waits with a deadline and raises BrowserError when one runs out.
 import base64
 import json
 import os
-import re
-import shutil
-import subprocess
 import tempfile
-import threading
 import time
 
 import websocket
 
-from browser import CALL_SECONDS, START_SECONDS, BrowserError, Page
+from browser import CALL_SECONDS, BrowserError, BrowserProcess, Page
 
 # Preferences of the new profile: nothing of Firefox's own that reaches for the network or
 # asks the person anything on a first start.
@@ -39,50 +35,22 @@ PREFERENCES = {
 KEY_VALUES = {"Escape": "\ue00c", "Enter": "\ue007", "Tab": "\ue004"}
 
 
-class Firefox:
+class Firefox(BrowserProcess):
     """One Firefox process and its BiDi session; use it with `with`."""
 
     def __init__(self, firefox="firefox-esr"):
-        self._profile = tempfile.mkdtemp(prefix="ffx-firefox-")
-        with open(os.path.join(self._profile, "user.js"), "w") as prefs:
+        profile = tempfile.mkdtemp(prefix="ffx-firefox-")
+        with open(os.path.join(profile, "user.js"), "w") as prefs:
             for name, value in PREFERENCES.items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
-        self._process = subprocess.Popen(
-            [firefox, "--headless", "--no-remote", "--remote-debugging-port=0",
-             "--profile", self._profile, "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        self._log = []
-        self._listening = threading.Event()
-        self._address = None
-        self._reader = threading.Thread(target=self._read_log, daemon=True)
-        self._reader.start()
-        if not self._listening.wait(START_SECONDS) or self._address is None:
-            self.close()
-            raise BrowserError("Firefox did not open its remote port:\n" + self.log())
+        super().__init__([firefox, "--headless", "--no-remote", "--remote-debugging-port=0",
+                          "--profile", profile, "about:blank"],
+                         profile, r"WebDriver BiDi listening on (ws://\S+)", "Firefox")
         self._socket = websocket.create_connection(self._address + "/session",
                                                    timeout=CALL_SECONDS, suppress_origin=True)
         self._next_id = 0
         self._events = []  # (method, params) not yet collected
         self.call("session.new", {"capabilities": {}})
-
-    def _read_log(self):
-        for raw in self._process.stderr:
-            line = raw.decode("utf-8", "replace").rstrip()
-            self._log.append(line)
-            found = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
-            if found:
-                self._address = found.group(1)
-                self._listening.set()
-        self._listening.set()
-
-    def log(self):
-        return "\n".join(self._log[-40:])
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.close()
 
     def close(self):
         if getattr(self, "_socket", None) is not None:
@@ -95,15 +63,8 @@ class Firefox:
             except Exception:
                 pass
             self._socket = None
-        if self._process.poll() is None:
-            try:
-                self._process.wait(10)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait()
-        self._reader.join(10)
-        self._process.stderr.close()
-        shutil.rmtree(self._profile, ignore_errors=True)
+        # Told to close over the session: waited for rather than terminated.
+        self._end_process(terminate=False)
 
     def call(self, method, params=None, seconds=CALL_SECONDS):
         """Sends one command and returns its result; raises BrowserError on an error."""

@@ -28,7 +28,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "..", "..", "tests", "tools"))
 from browser import Browser, BrowserError  # noqa: E402
-from recorded_flips import Recording, ShownFlip, count_rate, frame_at  # noqa: E402
+from recorded_flips import frame_at  # noqa: E402
 
 FRAME_W, FRAME_H = 320, 240
 VIEW_W, VIEW_H = 1024, 768
@@ -43,14 +43,19 @@ WHITE = (255, 255, 255)
 # Chromium without its frame-rate limit: animation frames as fast as the machine allows,
 # as on a fast screen.
 UNLIMITED_FLAGS = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
-# Frames a second the page must show whatever the rate of its animation frames, counted from
-# two screenshots COUNT_SECONDS apart (again, COUNT_TRIES times at most, while too low)
-# against the recording of its first RECORDED_FLIPS flips (a page that runs too fast has made
-# more by then, and fails).
-LOWEST_RATE, HIGHEST_RATE = 55, 65
-COUNT_SECONDS = 4
+# The pace's promise: 60 frames a second within half a percent over any 10 s, whatever the
+# rate of the animation frames. The page counts its frames over COUNT_SECONDS with its own
+# count of presented frames and its own clock, read in one moment at each end: off by less
+# than a frame at either end, COUNT_ERROR frames in all, under a third of the tolerance (the
+# promise's 3 frames and that error). A count that comes out low is made again (COUNT_TRIES
+# counts at most); one too high fails at once.
+PROMISED_RATE, PROMISED_SHARE = 60, 0.005
+COUNT_SECONDS = 10
+COUNT_ERROR = 1
 COUNT_TRIES = 3
-RECORDED_FLIPS = 1200
+# What the readout shows once the page has settled (its first count made); one outside is
+# read again a second later, COUNT_TRIES readouts at most.
+SETTLED_READOUT = (59.5, 60.5)
 # Animation frames a second that show the browser's limit is off (it would give 60).
 UNLIMITED_AT_LEAST = 90
 # Readouts the test can read, in tenths of frames a second.
@@ -310,11 +315,27 @@ class PageTest(PageCase):
                 says.append(text)
         return says
 
+    def counted_and_shown(self, name):
+        """The page's count of presented frames, its clock (in seconds) and the animation
+        frames counted, read in one moment, and the frame a screenshot taken right after shows,
+        with its flip: the count's own or one made since, as the capture tool records it (but
+        for the readout's corner)."""
+        presented, at_ms, animation_frames = self.page.evaluate(
+            "[window.ffxdemo.presented, performance.now(), window.animationFrames]")
+        frame = self.frame_of(self.shot(f"{name}.png"))
+        hidden = frame.copy()
+        hidden.paste((0, 0, 0), (0, 0, READOUT_W, READOUT_H))
+        for flip in range(presented, self.presented() + 1):
+            recorded = self.recorded(self.record(flip), flip)
+            plain = recorded.copy()
+            plain.paste((0, 0, 0), (0, 0, READOUT_W, READOUT_H))
+            if ImageChops.difference(hidden, plain).getbbox() is None:
+                return presented, at_ms / 1000, animation_frames, frame, recorded
+        self.fail(f"{name}: the page shows none of the flips from {presented} on, as recorded "
+                  f"(the screenshot is in {self.work})")
+
     def test_sixty_frames_a_second_without_frame_rate_limit(self):
         self.browser.close()
-        recording = Recording(options.record, options.pictures, RECORDED_FLIPS,
-                              os.path.join(self.work, "recorded"),
-                              hide=(0, 0, READOUT_W, READOUT_H))
         self.browser = Browser(options.chromium, UNLIMITED_FLAGS)
         self.page = self.browser.open_page(VIEW_W, VIEW_H)
         self.page.load(self.page_file)
@@ -324,33 +345,41 @@ class PageTest(PageCase):
         self.page.evaluate("""window.animationFrames = 0;
             (function count() { ++window.animationFrames; requestAnimationFrame(count); })()""")
 
-        animation_frames = {}  # ShownFlip -> animation frames counted by its time
-
-        def look():
-            name = f"shot-{len(animation_frames)}.png"
-            shown = ShownFlip(lambda: self.shot(name), recording, (VIEW_W - FRAME_W * SCALE) // 2,
-                              (VIEW_H - FRAME_H * SCALE) // 2, SCALE)
-            self.assertIsNotNone(shown.flip, f"{name}: {shown.reason}")
-            animation_frames[shown] = self.page.evaluate("window.animationFrames")
-            return shown
-
-        for rate, off, first, second in count_rate(look, COUNT_SECONDS, LOWEST_RATE, COUNT_TRIES):
-            animation_rate = (animation_frames[second] - animation_frames[first]) / (
-                second.at - first.at)
-            print(f"\nflips {first.flip} and {second.flip} shown {second.at - first.at:.2f} s "
-                  f"apart: {rate:.1f} (+- {off:.1f}) frames a second, {animation_rate:.0f} "
-                  "animation frames a second", file=sys.stderr)
+        counts = []
+        first = self.counted_and_shown("count-0")
+        while len(counts) < COUNT_TRIES and (not counts or counts[-1][0] < counts[-1][1]):
+            time.sleep(COUNT_SECONDS)
+            second = self.counted_and_shown(f"count-{len(counts) + 1}")
+            seconds = second[1] - first[1]
+            frames = second[0] - first[0]
+            allowed = PROMISED_RATE * seconds * PROMISED_SHARE + COUNT_ERROR
+            expected = PROMISED_RATE * seconds
+            animation_rate = (second[2] - first[2]) / seconds
+            print(f"\n{frames} frames presented in {seconds:.3f} s: "
+                  f"{frames / seconds:.2f} a second ({expected:.0f} +- {allowed:.1f} frames "
+                  f"expected), {animation_rate:.0f} animation frames a second", file=sys.stderr)
             self.assertGreater(animation_rate, UNLIMITED_AT_LEAST,
                                "the browser held its animation frames back: this tests nothing")
-        self.assertGreaterEqual(rate, LOWEST_RATE)
-        self.assertLessEqual(rate, HIGHEST_RATE)
+            self.assertLessEqual(frames, expected + allowed, "frames presented too fast")
+            counts.append((frames, expected - allowed))
+            first = second
+        self.assertGreaterEqual(counts[-1][0], counts[-1][1], "frames presented too slowly")
 
-        says = self.readout_says(second.frame, recording.frame(second.flip))
-        self.assertTrue(says, "the readout is none of "
-                        f"{READABLE_TENTHS[0] / 10:.1f} to {READABLE_TENTHS[-1] / 10:.1f} fps")
-        for text in says:
-            self.assertTrue(LOWEST_RATE <= float(text.split()[0]) <= HIGHEST_RATE,
-                            f"the readout says {text}")
+        # The readout of the last frame counted, which the page showed once settled; one a
+        # late timer put off the band is read again a second later, as a low count is.
+        for attempt in range(COUNT_TRIES):
+            if attempt > 0:
+                time.sleep(1.1)
+                second = self.counted_and_shown(f"readout-{attempt}")
+            says = self.readout_says(second[3], second[4])
+            self.assertTrue(says, "the readout is none of "
+                            f"{READABLE_TENTHS[0] / 10:.1f} to {READABLE_TENTHS[-1] / 10:.1f} fps")
+            print(f"the readout says {' or '.join(says)}", file=sys.stderr)
+            if all(SETTLED_READOUT[0] <= float(text.split()[0]) <= SETTLED_READOUT[1]
+                   for text in says):
+                return
+        self.fail(f"the readout says {' or '.join(says)}, {COUNT_TRIES} times outside "
+                  f"{SETTLED_READOUT[0]} to {SETTLED_READOUT[1]}")
 
     def test_pointer_hidden_over_the_frame(self):
         self.run_frames(10)
