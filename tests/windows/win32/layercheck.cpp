@@ -533,7 +533,7 @@ void CheckSaveOffTheFramesPath() {
 }
 
 // Alt+Enter to the window and back: the chain the program holds goes on locking and
-// flipping in both, and the window never hears the layer's keys.
+// flipping in both, the desktop keeps its mode, and the window never hears the layer's keys.
 void CheckSwitching() {
   const int otherBefore = g_check.otherKeys;
   for (int turn = 0; turn < 2; ++turn) {
@@ -547,7 +547,9 @@ void CheckSwitching() {
     std::snprintf(style, sizeof style, "style 0x%08lx",
                   static_cast<unsigned long>(GetWindowLongPtrA(g_check.window, GWL_STYLE)));
     const bool overlapped = (GetWindowLongPtrA(g_check.window, GWL_STYLE) & WS_CAPTION) != 0;
-    Report(filled && flipped == DD_OK && overlapped == (turn == 0),
+    const bool desktopKept = GetSystemMetrics(SM_CXSCREEN) == g_check.desktopWidth &&
+                             GetSystemMetrics(SM_CYSCREEN) == g_check.desktopHeight;
+    Report(filled && flipped == DD_OK && overlapped == (turn == 0) && desktopKept,
            turn == 0 ? "Alt+Enter: in a window, the chain locks and flips"
                      : "Alt+Enter again: on the whole screen, the chain locks and flips",
            style);
