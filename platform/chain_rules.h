@@ -1,8 +1,9 @@
-// The emulated flip chain's rules that both of our DirectDraw layers keep alike: the one
-// over the back ends (layer/) and the Windows executable's over the system's DirectDraw
-// (win32/). Both hold the chain's surfaces in memory of their own, 32-bit XRGB, and check
-// each call's arguments the same way, in the same order, so that the program meets the same
-// answers on every platform.
+// The DirectDraw rules that both of our layers keep alike: the one over the back ends
+// (layer/) and the Windows executable's over the system's DirectDraw (win32/). Both make
+// the object, take the cooperative level and set the emulated mode by the same checks, hold
+// the flip chain's surfaces in memory of their own, 32-bit XRGB, and check each call's
+// arguments the same way, in the same order, so that the program meets the same answers on
+// every platform.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,66 @@ inline constexpr DWORD kBlueMask = 0x000000FFu;
 inline constexpr DWORD kChainCaps = DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER |
                                     DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX |
                                     DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY;
+
+// The emulated mode's refresh rate: its flips are paced to 60 a second whatever the display
+// refreshes at.
+inline constexpr DWORD kModeRefreshHz = 60;
+// The largest width or height SetDisplayMode takes.
+inline constexpr DWORD kLargestModeSide = 0x7FFF;
+// The one mode SetDisplayMode's standard VGA flag may ask for.
+inline constexpr DWORD kVgaModeWidth = 320;
+inline constexpr DWORD kVgaModeHeight = 200;
+inline constexpr DWORD kVgaModeBits = 8;
+
+// DirectDrawCreateEx's checks before an object is made; *object is cleared first. The one
+// object offered is IDirectDraw7 of the default display: no driver, or the default one's
+// hardware-only or emulation-only identifier. Any other identifier names no driver of ours.
+inline HRESULT CheckCreateDirectDraw(const GUID* driver, void** object, REFIID iid,
+                                     const IUnknown* outer, REFIID offered) {
+  if (object == nullptr) return DDERR_INVALIDPARAMS;
+  *object = nullptr;
+  if (iid != offered) return DDERR_INVALIDPARAMS;
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  const GUID* const hardwareOnly = reinterpret_cast<const GUID*>(DDCREATE_HARDWAREONLY);
+  const GUID* const emulationOnly = reinterpret_cast<const GUID*>(DDCREATE_EMULATIONONLY);
+  if (driver != nullptr && driver != hardwareOnly && driver != emulationOnly) {
+    return DDERR_INVALIDDIRECTDRAWGUID;
+  }
+  return DD_OK;
+}
+
+// SetCooperativeLevel's checks: either the normal level, or full-screen and exclusive
+// together (mode X only with those); the exclusive level needs the program's window, the
+// normal one takes any window or none.
+inline HRESULT CheckCooperativeLevel(DWORD flags, bool windowGiven, bool windowValid) {
+  const bool fullscreen = (flags & DDSCL_FULLSCREEN) != 0;
+  const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
+  const bool normal = (flags & DDSCL_NORMAL) != 0;
+  const bool modeX = (flags & DDSCL_ALLOWMODEX) != 0;
+  if (fullscreen != exclusive || normal == exclusive) return DDERR_INVALIDPARAMS;
+  if (modeX && !exclusive) return DDERR_INVALIDPARAMS;
+  if (windowGiven && !windowValid) return DDERR_INVALIDPARAMS;
+  if (exclusive && !windowGiven) return DDERR_INVALIDPARAMS;
+  return DD_OK;
+}
+
+// SetDisplayMode's checks before the display is asked whether it can show the mode: the
+// exclusive level, the arguments, then what the emulation offers: 32 bits a pixel, at its
+// own rate or the default one. The standard VGA flag is for 320 x 200 at 8 bits only.
+inline HRESULT CheckDisplayMode(bool exclusive, DWORD width, DWORD height, DWORD bitsPerPixel,
+                                DWORD refreshRate, DWORD flags) {
+  if (!exclusive) return DDERR_NOEXCLUSIVEMODE;
+  if (width == 0 || height == 0 || width > kLargestModeSide || height > kLargestModeSide) {
+    return DDERR_INVALIDPARAMS;
+  }
+  if ((flags & ~static_cast<DWORD>(DDSDM_STANDARDVGAMODE)) != 0) return DDERR_INVALIDPARAMS;
+  const bool vga =
+      width == kVgaModeWidth && height == kVgaModeHeight && bitsPerPixel == kVgaModeBits;
+  if ((flags & DDSDM_STANDARDVGAMODE) != 0 && !vga) return DDERR_INVALIDPARAMS;
+  if (bitsPerPixel != kBitsPerPixel) return DDERR_INVALIDMODE;
+  if (refreshRate != 0 && refreshRate != kModeRefreshHz) return DDERR_INVALIDMODE;
+  return DD_OK;
+}
 
 // IUnknown's interface identifier, which every object answers to.
 inline const IID kUnknownIid = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

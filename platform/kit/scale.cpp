@@ -148,10 +148,18 @@ void PrepareColumns(const ScaleSource& source, const Rect& dest, Sampling sampli
   std::copy(key, key + 4, scratch.tapsFor);
   const auto width = static_cast<std::size_t>(dest.width);
   if (sampling == Sampling::kSharp) {
-    scratch.sharpColumns.resize(width);
+    scratch.sharpRuns.clear();
+    scratch.longestRun = 0;
     for (int i = 0; i < dest.width; ++i) {
-      scratch.sharpColumns[static_cast<std::size_t>(i)] = SharpTap(i, dest.width, source.width);
+      const int column = SharpTap(i, dest.width, source.width);
+      if (scratch.sharpRuns.empty() || scratch.sharpRuns.back().column != column) {
+        scratch.sharpRuns.push_back(SharpRun{column, i, 0});
+      }
+      SharpRun& run = scratch.sharpRuns.back();
+      scratch.longestRun = std::max(scratch.longestRun, ++run.length);
     }
+    // Enlarged, every frame column shows, each in a run of its own.
+    scratch.everyColumn = scratch.sharpRuns.size() == static_cast<std::size_t>(source.width);
   } else {
     scratch.smoothColumns.resize(width);
     for (int i = 0; i < dest.width; ++i) {
@@ -162,23 +170,86 @@ void PrepareColumns(const ScaleSource& source, const Rect& dest, Sampling sampli
   scratch.acrossRow[0] = scratch.acrossRow[1] = -1;
 }
 
-// Sharp at any scale: each output row gathers the frame pixels of its columns from the frame
-// row under its centre; the next rows under the same frame row copy it again.
+std::uint32_t PixelAt(const std::uint8_t* row, int column) {
+  std::uint32_t value;
+  std::memcpy(&value, row + static_cast<std::size_t>(column) * kBytesPerPixel, sizeof value);
+  return value;
+}
+
+#if SCALE_SSE2
+// The runs of a row with vectors, kStores of four pixels each, the same number for every run
+// (enough for the longest), so that no branch depends on a run's length: each run's stores
+// run on into the runs after it, which are stored later and write over them. Where run i
+// shows frame column i, four frame pixels are loaded at once and spread by shuffles. Returns
+// the runs done, stopping before the first whose stores would run past `width` pixels.
+template <int kStores>
+std::size_t StoreRuns(std::uint32_t* out, const std::uint8_t* in, const SharpRun* runs,
+                      std::size_t count, bool everyColumn, int width) {
+  const auto store = [out](int start, __m128i p) {
+    for (int k = 0; k < kStores; ++k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + start + 4 * k), p);
+    }
+  };
+  std::size_t r = 0;
+  if (everyColumn) {
+    for (; r + 4 <= count && runs[r + 3].start + 4 * kStores <= width; r += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r * kBytesPerPixel));
+      store(runs[r].start, _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 0, 0, 0)));
+      store(runs[r + 1].start, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 1, 1, 1)));
+      store(runs[r + 2].start, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 2, 2)));
+      store(runs[r + 3].start, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+  }
+  for (; r < count && runs[r].start + 4 * kStores <= width; ++r) {
+    store(runs[r].start, _mm_set1_epi32(static_cast<int>(PixelAt(in, runs[r].column))));
+  }
+  return r;
+}
+#endif
+
+// One frame row by the runs of dest's columns, `width` pixels in all. The runs near dest's
+// edge, and all of them where the longest is long, go a pixel at a time.
+void ExpandRuns(std::uint32_t* out, const std::uint8_t* in, const ScaleScratch& scratch,
+                int width) {
+  const SharpRun* run = scratch.sharpRuns.data();
+  const std::size_t count = scratch.sharpRuns.size();
+  std::size_t r = 0;
+#if SCALE_SSE2
+  const bool every = scratch.everyColumn;
+  switch ((scratch.longestRun + 3) / 4) {
+    case 1:
+      r = StoreRuns<1>(out, in, run, count, every, width);
+      break;
+    case 2:
+      r = StoreRuns<2>(out, in, run, count, every, width);
+      break;
+    case 3:
+      r = StoreRuns<3>(out, in, run, count, every, width);
+      break;
+    case 4:
+      r = StoreRuns<4>(out, in, run, count, every, width);
+      break;
+    default:
+      break;
+  }
+#endif
+  for (; r < count; ++r) {
+    std::fill(out + run[r].start, out + run[r].start + run[r].length, PixelAt(in, run[r].column));
+  }
+}
+
+// Sharp at any scale: each frame row under an output row's centre expanded by the runs of
+// dest's columns; the next rows under the same frame row copy it again.
 void ScaleSharp(const ScaleSource& source, const ScaleOutput& output, const Rect& dest,
                 ScaleScratch& scratch) {
   std::uint32_t* row = scratch.row.data();
-  const int* columns = scratch.sharpColumns.data();
   const std::size_t rowBytes = static_cast<std::size_t>(output.width) * kBytesPerPixel;
   ClearAround(output, dest, row);
   int built = -1;
   for (int y = 0; y < dest.height; ++y) {
     const int sourceY = SharpTap(y, dest.height, source.height);
     if (sourceY != built) {
-      const std::uint8_t* in = SourceRow(source, sourceY);
-      std::uint32_t* out = row + dest.x;
-      for (int i = 0; i < dest.width; ++i) {
-        std::memcpy(&out[i], in + static_cast<std::size_t>(columns[i]) * kBytesPerPixel, 4);
-      }
+      ExpandRuns(row + dest.x, SourceRow(source, sourceY), scratch, dest.width);
       built = sourceY;
     }
     std::memcpy(OutputRow(output, dest.y + y), row, rowBytes);

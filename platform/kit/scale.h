@@ -41,9 +41,19 @@ bool ScaleToOutput(const ScaleSource& source, const ScaleOutput& output, std::ui
 // each output column, and two frame rows mixed across for smooth sampling. Kept by the
 // caller from frame to frame, it is sized again only when the output's width or the
 // picture's place on it changes, so frames of one size allocate nothing.
+// Sharp sampling across a row: `length` dest columns from `start` on show frame column
+// `column`.
+struct SharpRun {
+  int column = 0;
+  int start = 0;
+  int length = 0;
+};
+
 struct ScaleScratch {
   std::vector<std::uint32_t> row;        // the output row, copied to the output whole
-  std::vector<int> sharpColumns;         // sharp: the frame column of each dest column
+  std::vector<SharpRun> sharpRuns;       // sharp: dest's columns, a run for each frame column
+  int longestRun = 0;                    // sharp: the length of the longest of them
+  bool everyColumn = false;              // sharp: run i shows frame column i, for every column
   std::vector<SmoothTap> smoothColumns;  // smooth: the frame columns of each and its weight
   std::vector<std::uint16_t> across[2];  // smooth: frame rows mixed across, 4 channels a pixel
   int acrossRow[2] = {-1, -1};           // the frame row in across[i]; -1 for none

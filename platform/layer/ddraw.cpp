@@ -22,13 +22,7 @@ using plat::FaultPoint;
 using plat::detail::FaultAt;
 using plat::detail::MutableCounts;
 
-using plat::emulated::kBitsPerPixel;
 using plat::emulated::kBytesPerPixel;
-// The largest side of a display mode that a back end is asked to show.
-constexpr DWORD kMaxModeSide = 0x7FFF;
-// Driver identifiers DirectDrawCreateEx accepts besides null.
-const GUID* const kEmulationOnly = reinterpret_cast<const GUID*>(1);
-const GUID* const kHardwareOnly = reinterpret_cast<const GUID*>(2);
 using plat::emulated::QueryOne;
 
 class Surface;
@@ -229,11 +223,11 @@ class DirectDraw final : public IDirectDraw7 {
   }
 
   HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) override {
+    if (const HRESULT refused = plat::emulated::CheckCooperativeLevel(flags, window != nullptr,
+                                                                      IsWindow(window) != FALSE)) {
+      return refused;
+    }
     const bool fullscreen = (flags & DDSCL_FULLSCREEN) != 0;
-    const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
-    const bool normal = (flags & DDSCL_NORMAL) != 0;
-    if (fullscreen != exclusive || normal == fullscreen) return DDERR_INVALIDPARAMS;
-    if (fullscreen && !IsWindow(window)) return DDERR_INVALIDPARAMS;
     if (const HRESULT fault = FaultAt(FaultPoint::SetCooperativeLevel)) return fault;
     display.levelSet = true;
     const bool changed = display.exclusive != fullscreen;
@@ -247,16 +241,15 @@ class DirectDraw final : public IDirectDraw7 {
   }
 
   HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel,
-                                           DWORD /*refreshRate*/, DWORD /*flags*/) override {
-    if (!display.exclusive) return DDERR_NOEXCLUSIVEMODE;
-    if (width == 0 || height == 0 || width > kMaxModeSide || height > kMaxModeSide)
-      return DDERR_INVALIDPARAMS;
+                                           DWORD refreshRate, DWORD flags) override {
+    if (const HRESULT refused = plat::emulated::CheckDisplayMode(
+            display.exclusive, width, height, bitsPerPixel, refreshRate, flags)) {
+      return refused;
+    }
     if (const HRESULT fault = FaultAt(FaultPoint::SetDisplayMode)) return fault;
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
-    if (bitsPerPixel != kBitsPerPixel || !plat::TheBackend().SetMode(w, h)) {
-      return DDERR_INVALIDMODE;
-    }
+    if (!plat::TheBackend().SetMode(w, h)) return DDERR_INVALIDMODE;
     // Surfaces made for another size do not survive a mode change.
     if (chain.exists && (chain.width != w || chain.height != h)) plat::LoseSurfaces();
     display.modeWidth = w;
@@ -273,12 +266,9 @@ DirectDraw directDraw;
 }  // namespace
 
 HRESULT WINAPI DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnknown* outer) {
-  if (object == nullptr) return DDERR_INVALIDPARAMS;
-  *object = nullptr;
-  if (iid != IID_IDirectDraw7) return DDERR_INVALIDPARAMS;
-  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-  if (driver != nullptr && driver != kEmulationOnly && driver != kHardwareOnly) {
-    return DDERR_INVALIDPARAMS;
+  if (const HRESULT refused =
+          plat::emulated::CheckCreateDirectDraw(driver, object, iid, outer, IID_IDirectDraw7)) {
+    return refused;
   }
   if (const HRESULT fault = FaultAt(FaultPoint::DirectDrawCreate)) return fault;
   ++display.references;

@@ -53,6 +53,11 @@ extern const IID IID_IDirectDrawSurface7;
 #define DDERR_NOTLOCKED ((HRESULT)0x88760248u)
 #define DDERR_NODC ((HRESULT)0x8876024Au)
 #define DDERR_DCALREADYCREATED ((HRESULT)0x8876026Cu)
+#define DDERR_INVALIDDIRECTDRAWGUID ((HRESULT)0x88760231u)
+
+// Driver identifiers of the default display, given in place of a GUID's address.
+#define DDCREATE_HARDWAREONLY 1L
+#define DDCREATE_EMULATIONONLY 2L
 
 // Cooperative levels.
 #define DDSCL_FULLSCREEN 0x00000001u
@@ -61,6 +66,9 @@ extern const IID IID_IDirectDrawSurface7;
 #define DDSCL_NORMAL 0x00000008u
 #define DDSCL_EXCLUSIVE 0x00000010u
 #define DDSCL_ALLOWMODEX 0x00000040u
+
+// Display mode flags.
+#define DDSDM_STANDARDVGAMODE 0x00000001u
 
 // Which fields of a surface description are valid.
 #define DDSD_CAPS 0x00000001u

@@ -10,12 +10,6 @@
 namespace plat::win32 {
 namespace {
 
-// Driver identifiers DirectDrawCreateEx takes for the default display besides null.
-const GUID* const kEmulationOnly = reinterpret_cast<const GUID*>(DDCREATE_EMULATIONONLY);
-const GUID* const kHardwareOnly = reinterpret_cast<const GUID*>(DDCREATE_HARDWAREONLY);
-// The largest width or height SetDisplayMode takes.
-constexpr DWORD kLargestModeSide = 0x7FFF;
-
 struct DisplayState {
   bool levelSet;   // SetCooperativeLevel succeeded
   bool exclusive;  // full-screen exclusive control was taken
@@ -41,11 +35,11 @@ class DirectDraw final : public IDirectDraw7 {
 
   // What the program uses.
   STDMETHOD(SetCooperativeLevel)(HWND window, DWORD flags) override {
+    if (const HRESULT refused =
+            emulated::CheckCooperativeLevel(flags, window != nullptr, IsWindow(window) != FALSE)) {
+      return refused;
+    }
     const bool fullscreen = (flags & DDSCL_FULLSCREEN) != 0;
-    const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
-    const bool normal = (flags & DDSCL_NORMAL) != 0;
-    if (fullscreen != exclusive || normal == fullscreen) return DDERR_INVALIDPARAMS;
-    if (fullscreen && !IsWindow(window)) return DDERR_INVALIDPARAMS;
     const HRESULT result = ScreenSetCooperativeLevel(window, flags);
     if (result != DD_OK) return result;
     display.levelSet = true;
@@ -54,20 +48,17 @@ class DirectDraw final : public IDirectDraw7 {
   }
   // The display's own mode is kept: a mode is "set" when the desktop can show it, scaled.
   STDMETHOD(SetDisplayMode)
-  (DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD /*flags*/) override {
-    if (!display.exclusive) return DDERR_NOEXCLUSIVEMODE;
-    if (width == 0 || height == 0 || width > kLargestModeSide || height > kLargestModeSide) {
-      return DDERR_INVALIDPARAMS;
+  (DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate, DWORD flags) override {
+    if (const HRESULT refused = emulated::CheckDisplayMode(display.exclusive, width, height,
+                                                           bitsPerPixel, refreshRate, flags)) {
+      return refused;
     }
     DesktopMode desktop;
     const HRESULT result = ScreenDesktopMode(desktop);
     if (result != DD_OK) return result;
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
-    if (bitsPerPixel != kBitsPerPixel || !desktop.rgb32 || w > desktop.width ||
-        h > desktop.height || (refreshRate != 0 && refreshRate != desktop.refreshHz)) {
-      return DDERR_INVALIDMODE;
-    }
+    if (!desktop.rgb32 || w > desktop.width || h > desktop.height) return DDERR_INVALIDMODE;
     // Surfaces made for another size do not survive a mode change.
     if (ChainExists() && !ChainSizeIs(w, h)) LoseChain();
     display.modeWidth = w;
@@ -92,7 +83,7 @@ class DirectDraw final : public IDirectDraw7 {
       width = desktop.width;
       height = desktop.height;
     }
-    const HRESULT result = ScreenCreateChain();
+    const HRESULT result = ScreenCreateChain(width, height);
     if (result != DD_OK) return result;
     return CreateChain(width, height, surface);
   }
@@ -113,7 +104,8 @@ class DirectDraw final : public IDirectDraw7 {
     description->dwWidth = static_cast<DWORD>(emulated ? display.modeWidth : desktop.width);
     description->dwHeight = static_cast<DWORD>(emulated ? display.modeHeight : desktop.height);
     description->lPitch = static_cast<LONG>(description->dwWidth * kBytesPerPixel);
-    description->dwRefreshRate = desktop.refreshHz;
+    // The emulated mode's flips come at its own rate, whatever the display's.
+    description->dwRefreshRate = emulated ? emulated::kModeRefreshHz : desktop.refreshHz;
     DescribePixels(description->ddpfPixelFormat);
     return DD_OK;
   }
@@ -175,12 +167,9 @@ DirectDraw directDraw;
 // what the program links; the system's own is reached through ScreenOpen.
 HRESULT WINAPI DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnknown* outer) {
   using namespace plat::win32;
-  if (object == nullptr) return DDERR_INVALIDPARAMS;
-  *object = nullptr;
-  if (iid != IID_IDirectDraw7) return DDERR_INVALIDPARAMS;
-  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-  if (driver != nullptr && driver != kEmulationOnly && driver != kHardwareOnly) {
-    return DDERR_INVALIDDIRECTDRAWGUID;
+  if (const HRESULT refused =
+          plat::emulated::CheckCreateDirectDraw(driver, object, iid, outer, IID_IDirectDraw7)) {
+    return refused;
   }
   const HRESULT result = ScreenOpen();
   if (result != DD_OK) return result;

@@ -6,8 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/chain_rules.h"
+#include "platform/kit/options.h"
+#include "platform/kit/scale.h"
 
 namespace plat::win32 {
 
@@ -28,23 +31,66 @@ struct DesktopMode {
   DWORD refreshHz = 0;
 };
 
+// How the frames are shown, as the command line asked (start.cpp); before WinMain.
+void ScreenConfigure(const StartOptions& options);
+// The program's version, as --version prints it.
+const char* Version();
+// Text of ours in UTF-8, as standard output and error get it.
+std::string Utf8(const std::wstring& text);
+
 // The real display (screen.cpp): the system's DirectDraw in exclusive mode at the desktop's
-// own mode. Results are the real calls' own.
+// own mode, or the program's window, whose client area each frame is scaled into. Results
+// are the real calls' own.
 HRESULT ScreenOpen();
 HRESULT ScreenSetCooperativeLevel(HWND window, DWORD flags);
 HRESULT ScreenDesktopMode(DesktopMode& mode);
-// Makes the real flip chain, at the desktop's size.
-HRESULT ScreenCreateChain();
-// Shows a picture of ours on the whole screen: scaled into the real back buffer, flipped.
+// Makes the real flip chain at the desktop's size for a chain of ours of the mode's size, or
+// shows the window, as the frames are shown now.
+HRESULT ScreenCreateChain(int modeWidth, int modeHeight);
+// Shows a picture of ours as the presentation says: on the whole screen, scaled into the
+// real back buffer and flipped, or in the window's client area.
 HRESULT ScreenPresent(const std::uint8_t* pixels, int width, int height, int pitch);
+// Shows the last picture again (the window was uncovered or resized).
+void ScreenRepaint();
 // Waits after a flip of ours for as long as the pacing rule asks.
 void ScreenPace();
-// True while the real chain is lost (the screen was taken away).
+// True while the real chain is lost (the screen was taken away); never in a window.
 bool ScreenLost();
 HRESULT ScreenRestore();
 HRESULT ScreenTestCooperativeLevel();
 HRESULT ScreenMonitorFrequency(DWORD* hertz);
 HRESULT ScreenWaitForVerticalBlank(DWORD flags, HANDLE event);
+// Between the whole screen and the window (Alt+Enter): the real chain let go and the normal
+// level taken, or the exclusive level and a new chain taken.
+bool ScreenWindowed();
+void ScreenLeaveFullScreen();
+HRESULT ScreenEnterFullScreen();
+// The emulated mode's size, once a chain was made for it; false before.
+bool ScreenModeSize(int& width, int& height);
+// Saves the picture shown last, as composed and as shown (F12).
+void ScreenSaveShot();
+
+// The program's window as the layer shows it (window.cpp): under a procedure of ours that
+// takes the layer's keys (Alt+Enter, F12) before the program's own procedure sees them.
+void WindowAdopt(HWND window);
+// An ordinary overlapped window titled "ffxdemo", where it was last or else placed for the
+// mode; or the program's own full-screen popup.
+void WindowShowWindowed(int modeWidth, int modeHeight);
+void WindowShowFullScreen();
+
+// Saving pictures (shot.cpp), off the frame's path: the frame is copied, then a thread of
+// their own writes it and the frame as shown on an output of outputWidth x outputHeight as
+// PNG files in the user's Pictures folder. ShotStart makes the thread and ShotPrepare the
+// copies' room for the mode, both before the display makes any flip chain.
+void ShotStart();
+void ShotPrepare(int modeWidth, int modeHeight);
+void ShotSave(const ScaleSource& frame, int outputWidth, int outputHeight,
+              const Presentation& presentation);
+// For the tests: while held, a save waits before anything is written; how many are under
+// way; the files of the last one written.
+void ShotHold(bool hold);
+long ShotsPending();
+void ShotLastFiles(std::wstring& frame, std::wstring& shown);
 
 // Our flip chain (surface.cpp): a primary surface and one back buffer in memory of ours.
 HRESULT CreateChain(int width, int height, LPDIRECTDRAWSURFACE7* primary);

@@ -1,13 +1,13 @@
 // The real display under our DirectDraw: the system's own DirectDraw in exclusive mode,
-// left at the desktop's own mode, with a flip chain of the desktop's size. Each flip of
-// ours scales the emulated mode's picture into the real back buffer and flips the real
-// chain; then the pacing rule is told each refresh of the display until it says the next
-// frame is due, so that the flips keep to 60 a second on faster displays.
+// left at the desktop's own mode, with a flip chain of the desktop's size; or, in a window,
+// the window's client area through GDI. Each flip of ours scales the emulated mode's picture
+// as the presentation says, into the real back buffer, flipped, or into the client area;
+// then the pacing rule is told each refresh of the display until it says the next frame is
+// due, so that the flips keep to 60 a second on faster displays.
 #include <cstring>
 #include <vector>
 
 #include "platform/kit/pace.h"
-#include "platform/kit/scale.h"
 #include "platform/win32/internal.h"
 
 // After <windows.h>, which it builds on: the timer resolution.
@@ -31,16 +31,26 @@ constexpr DWORD kHighResolutionTimer = 0x00000002;
 constexpr UINT kPathBytes = MAX_PATH + 16;
 
 struct ScreenState {
-  LPDIRECTDRAW7 ddraw;             // the system's DirectDraw object, once made
-  LPDIRECTDRAWSURFACE7 primary;    // its flip chain at the desktop's size, once made
-  LPDIRECTDRAWSURFACE7 back;       // that chain's back buffer, where each picture is scaled
-  std::vector<std::uint32_t> row;  // the scale step's row buffer: one row of the desktop
-  PaceState pace;                  // what the pacing rule keeps from flip to flip
-  std::int64_t periodNs;           // the display's refresh period
-  RefreshClock clock;              // the display's refreshes, where waiting for the vertical
-                                   // blank does not wait
-  HANDLE timer;                    // what a pace waits on; null: Sleep instead
-  LARGE_INTEGER frequency;         // ticks a second of the performance counter
+  LPDIRECTDRAW7 ddraw;           // the system's DirectDraw object, once made
+  LPDIRECTDRAWSURFACE7 primary;  // its flip chain at the desktop's size, on the whole screen
+  LPDIRECTDRAWSURFACE7 back;     // that chain's back buffer, where each picture is scaled
+  ScaleScratch scratch;          // the scale step's memory, kept from frame to frame
+  StartOptions options;          // how the frames are shown, as the command line asked
+  bool windowed;                 // shown in the window now, else on the whole screen
+  HWND window;                   // the program's window, once it asked for exclusive control
+  DWORD exclusiveFlags;          // the exclusive level it asked for
+  int modeWidth;                 // the emulated mode's size, once a chain was made for it
+  int modeHeight;
+  std::vector<std::uint32_t> client;  // the window's client area as each frame fills it
+  ScaleSource shown;                  // the picture shown last: our chain's front buffer
+  int outputWidth;                    // the size it was shown at, screen or client area
+  int outputHeight;
+  PaceState pace;           // what the pacing rule keeps from flip to flip
+  std::int64_t periodNs;    // the display's refresh period
+  RefreshClock clock;       // the display's refreshes, where waiting for the vertical
+                            // blank does not wait
+  HANDLE timer;             // what a pace waits on; null: Sleep instead
+  LARGE_INTEGER frequency;  // ticks a second of the performance counter
 };
 
 ScreenState screen;
@@ -107,6 +117,7 @@ void DropChain() {
 
 HRESULT ScreenOpen() {
   if (screen.ddraw != nullptr) return DD_OK;
+  ShotStart();
   // The system's own library by its full path, never one lying in the program's folder.
   char path[kPathBytes];
   const UINT length = GetSystemDirectoryA(path, MAX_PATH);
@@ -124,7 +135,19 @@ HRESULT ScreenOpen() {
   return result;
 }
 
+void ScreenConfigure(const StartOptions& options) {
+  screen.options = options;
+  screen.windowed = options.window;
+}
+
+// The program's window goes under our procedure before the system's DirectDraw takes it
+// over, whose own procedure then lies over ours and gives ours back when it lets go.
 HRESULT ScreenSetCooperativeLevel(HWND window, DWORD flags) {
+  if ((flags & DDSCL_EXCLUSIVE) == 0) return screen.ddraw->SetCooperativeLevel(window, flags);
+  WindowAdopt(window);
+  screen.window = window;
+  screen.exclusiveFlags = flags;
+  if (screen.windowed) return screen.ddraw->SetCooperativeLevel(window, DDSCL_NORMAL);
   return screen.ddraw->SetCooperativeLevel(window, flags);
 }
 
@@ -141,7 +164,9 @@ HRESULT ScreenDesktopMode(DesktopMode& mode) {
   return DD_OK;
 }
 
-HRESULT ScreenCreateChain() {
+namespace {
+
+HRESULT CreateRealChain() {
   DDSURFACEDESC2 description = emulated::FlipChainRequest();
   HRESULT result = screen.ddraw->CreateSurface(&description, &screen.primary, nullptr);
   if (result != DD_OK) {
@@ -165,17 +190,11 @@ HRESULT ScreenCreateChain() {
                           description.dwWidth > static_cast<DWORD>(kScaleMaxOutputWidth))) {
     result = DDERR_INVALIDPIXELFORMAT;
   }
-  if (result != DD_OK) {
-    DropChain();
-    return result;
-  }
-  screen.row.assign(description.dwWidth, 0);
-  LearnRefreshPeriod();
-  MakeTimer();
-  return DD_OK;
+  if (result != DD_OK) DropChain();
+  return result;
 }
 
-HRESULT ScreenPresent(const std::uint8_t* pixels, int width, int height, int pitch) {
+HRESULT PresentOnScreen() {
   if (screen.back == nullptr) return DDERR_SURFACELOST;
   DDSURFACEDESC2 description;
   std::memset(&description, 0, sizeof description);
@@ -183,20 +202,113 @@ HRESULT ScreenPresent(const std::uint8_t* pixels, int width, int height, int pit
   HRESULT result =
       screen.back->Lock(nullptr, &description, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
   if (result != DD_OK) return result;
-  // The desktop's mode may have been changed under the chain by someone else; the row
-  // buffer holds one row of the size the chain was made at.
-  const bool fits = description.dwWidth <= screen.row.size();
-  const ScaleSource source{pixels, width, height, pitch};
   const ScaleOutput output{
       static_cast<std::uint8_t*>(description.lpSurface), static_cast<int>(description.dwWidth),
       static_cast<int>(description.dwHeight), static_cast<int>(description.lPitch)};
-  const bool scaled = fits && ScaleToOutput(source, output, screen.row.data());
+  const bool scaled =
+      ScaleToOutput(screen.shown, output, screen.options.presentation, screen.scratch);
   screen.back->Unlock(nullptr);
   if (!scaled) return DDERR_WRONGMODE;
+  screen.outputWidth = output.width;
+  screen.outputHeight = output.height;
   do {
     result = screen.primary->Flip(nullptr, DDFLIP_WAIT);
   } while (result == DDERR_WASSTILLDRAWING);
   return result;
+}
+
+// The picture scaled to the client area's size, then drawn into the window by GDI; nothing
+// while the window has no client area (minimised).
+HRESULT PresentInWindow() {
+  RECT area;
+  if (screen.window == nullptr || !GetClientRect(screen.window, &area)) return DD_OK;
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0 || width > kScaleMaxOutputWidth) return DD_OK;
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (screen.client.size() != pixels) screen.client.assign(pixels, 0);
+  const ScaleOutput output{reinterpret_cast<std::uint8_t*>(screen.client.data()), width, height,
+                           width * kBytesPerPixel};
+  if (!ScaleToOutput(screen.shown, output, screen.options.presentation, screen.scratch)) {
+    return DD_OK;
+  }
+  screen.outputWidth = width;
+  screen.outputHeight = height;
+  BITMAPINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = static_cast<WORD>(kBitsPerPixel);
+  info.bmiHeader.biCompression = BI_RGB;
+  const HDC dc = GetDC(screen.window);
+  if (dc == nullptr) return DD_OK;
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                    static_cast<UINT>(height), screen.client.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(screen.window, dc);
+  return DD_OK;
+}
+
+}  // namespace
+
+HRESULT ScreenCreateChain(int modeWidth, int modeHeight) {
+  screen.modeWidth = modeWidth;
+  screen.modeHeight = modeHeight;
+  ShotPrepare(modeWidth, modeHeight);
+  LearnRefreshPeriod();
+  MakeTimer();
+  if (screen.windowed) {
+    WindowShowWindowed(modeWidth, modeHeight);
+    return DD_OK;
+  }
+  return CreateRealChain();
+}
+
+HRESULT ScreenPresent(const std::uint8_t* pixels, int width, int height, int pitch) {
+  screen.shown = ScaleSource{pixels, width, height, pitch};
+  return screen.windowed ? PresentInWindow() : PresentOnScreen();
+}
+
+void ScreenRepaint() {
+  if (screen.shown.pixels == nullptr) return;
+  if (screen.windowed) {
+    PresentInWindow();
+  } else if (!ScreenLost()) {
+    PresentOnScreen();
+  }
+}
+
+bool ScreenWindowed() { return screen.windowed; }
+
+void ScreenLeaveFullScreen() {
+  DropChain();
+  screen.ddraw->SetCooperativeLevel(screen.window, DDSCL_NORMAL);
+  screen.windowed = true;
+}
+
+// Where the exclusive level or the chain is refused, the window stays.
+HRESULT ScreenEnterFullScreen() {
+  HRESULT result = screen.ddraw->SetCooperativeLevel(screen.window, screen.exclusiveFlags);
+  if (result == DD_OK) result = CreateRealChain();
+  if (result != DD_OK) {
+    DropChain();
+    screen.ddraw->SetCooperativeLevel(screen.window, DDSCL_NORMAL);
+    return result;
+  }
+  screen.windowed = false;
+  return DD_OK;
+}
+
+bool ScreenModeSize(int& width, int& height) {
+  width = screen.modeWidth;
+  height = screen.modeHeight;
+  return width > 0 && height > 0;
+}
+
+void ScreenSaveShot() {
+  if (screen.shown.pixels == nullptr || screen.outputWidth <= 0) return;
+  ShotSave(screen.shown, screen.outputWidth, screen.outputHeight, screen.options.presentation);
 }
 
 namespace {
@@ -232,6 +344,7 @@ void ScreenPace() {
 
 // Also true when the chain is gone: one that could not be made again after a mode change.
 bool ScreenLost() {
+  if (screen.windowed) return false;
   return screen.primary == nullptr || screen.primary->IsLost() == DDERR_SURFACELOST ||
          screen.back->IsLost() == DDERR_SURFACELOST;
 }
@@ -239,11 +352,14 @@ bool ScreenLost() {
 // Surfaces made in a display mode that has since changed (the user chose another desktop
 // size) cannot be restored; a chain of the new size takes their place.
 HRESULT ScreenRestore() {
-  if (screen.primary == nullptr) return ScreenCreateChain();
-  const HRESULT result = screen.ddraw->RestoreAllSurfaces();
-  if (result != DDERR_WRONGMODE) return result;
-  DropChain();
-  return ScreenCreateChain();
+  if (screen.windowed) return DD_OK;
+  if (screen.primary != nullptr) {
+    const HRESULT result = screen.ddraw->RestoreAllSurfaces();
+    if (result != DDERR_WRONGMODE) return result;
+    DropChain();
+  }
+  LearnRefreshPeriod();
+  return CreateRealChain();
 }
 
 HRESULT ScreenTestCooperativeLevel() { return screen.ddraw->TestCooperativeLevel(); }

@@ -18,6 +18,9 @@ struct Buffer {
   HDC dc;                // a memory device context with the bitmap selected
 };
 
+// The desktop's scaling at which the system's font has the size the readout is drawn at.
+constexpr int kUnscaledDpi = 96;
+
 struct ChainState {
   bool exists;  // CreateSurface made the chain
   bool lost;    // lost until restored: a mode change, or the real chain was lost
@@ -25,6 +28,7 @@ struct ChainState {
   int height;
   int pitch;          // bytes from row to row
   Buffer buffers[2];  // held as long as the process lives
+  HFONT font;         // what each device context draws text with; null: the system's own
 };
 
 ChainState chain;
@@ -93,6 +97,7 @@ class Surface final : public IDirectDrawSurface7 {
     // ReleaseDC puts back what its user changed.
     savedDc_ = SaveDC(buffer_->dc);
     if (savedDc_ == 0) return DDERR_CANTCREATEDC;
+    if (chain.font != nullptr) SelectObject(buffer_->dc, chain.font);
     dcOut_ = true;
     *dc = buffer_->dc;
     return DD_OK;
@@ -249,6 +254,20 @@ bool MakeBuffer(Buffer& buffer, int width, int height) {
   return true;
 }
 
+// The system's font at the height it has on a desktop of 96 dots an inch, so that text
+// drawn on the mode's surfaces is as many pixels high at every scaling of the desktop; null
+// at 96, where the system's own is that font. Its width the system does not scale.
+HFONT UnscaledFont() {
+  const HDC screenDc = GetDC(nullptr);
+  const int dpi = screenDc != nullptr ? GetDeviceCaps(screenDc, LOGPIXELSY) : 0;
+  if (screenDc != nullptr) ReleaseDC(nullptr, screenDc);
+  if (dpi <= 0 || dpi == kUnscaledDpi) return nullptr;
+  LOGFONTA font;
+  if (GetObjectA(GetStockObject(SYSTEM_FONT), sizeof font, &font) != sizeof font) return nullptr;
+  font.lfHeight = MulDiv(font.lfHeight, kUnscaledDpi, dpi);
+  return CreateFontIndirectA(&font);
+}
+
 }  // namespace
 
 HRESULT CreateChain(int width, int height, LPDIRECTDRAWSURFACE7* primary) {
@@ -264,6 +283,7 @@ HRESULT CreateChain(int width, int height, LPDIRECTDRAWSURFACE7* primary) {
   chain.width = width;
   chain.height = height;
   chain.pitch = width * kBytesPerPixel;  // a DIB section's 32-bit rows have no gap
+  if (chain.font == nullptr) chain.font = UnscaledFont();
   primarySurface.Attach(&chain.buffers[0], &backSurface);
   backSurface.Attach(&chain.buffers[1], &primarySurface);
   *primary = &primarySurface;

@@ -2,6 +2,7 @@
 // and faults on demand.
 #include <gtest/gtest.h>
 
+#include "tests/platform/ddraw_cases.h"
 #include "tests/platform/fixture.h"
 
 using fixture::Chain;
@@ -13,6 +14,7 @@ namespace {
 class DirectDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    headless::Reset();
     window = fixture::MakeWindow();
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWDEFAULT);
@@ -39,35 +41,35 @@ class DirectDrawTest : public ::testing::Test {
   Chain chain;
 };
 
-TEST_F(DirectDrawTest, CreationChecksTheInterfaceId) {
-  LPVOID object = reinterpret_cast<LPVOID>(&object);
-  EXPECT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDrawSurface7, nullptr),
-            DDERR_INVALIDPARAMS);
-  EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(DirectDrawCreateEx(nullptr, nullptr, IID_IDirectDraw7, nullptr), DDERR_INVALIDPARAMS);
-  ASSERT_EQ(DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr), DD_OK);
-  EXPECT_NE(object, nullptr);
+// The shared table of cases, on this layer's object.
+TEST_F(DirectDrawTest, CreationAnswersEveryCase) {
+  for (const ddcases::CreateCase& c : ddcases::kCreateCases) {
+    bool placeRight = false;
+    EXPECT_EQ(ddcases::ObjectAnswer(c, placeRight), c.expected) << c.what;
+    EXPECT_TRUE(placeRight) << c.what;
+  }
 }
 
-TEST_F(DirectDrawTest, TheCooperativeLevelWantsFullScreenWithExclusiveAndAWindow) {
+TEST_F(DirectDrawTest, TheCooperativeLevelAnswersEveryCase) {
+  ASSERT_NO_FATAL_FAILURE(MakeDirectDraw());
+  for (const ddcases::LevelCase& c : ddcases::kLevelCases) {
+    EXPECT_EQ(ddcases::ObjectAnswer(directDraw, window, c), c.expected) << c.what;
+  }
+  EXPECT_TRUE(headless::Fullscreen()) << "the last case takes the screen";
+  ASSERT_EQ(directDraw->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
+  EXPECT_FALSE(headless::Fullscreen()) << "the normal level gives it back";
+}
+
+TEST_F(DirectDrawTest, TheDisplayModeAnswersEveryCase) {
+  ASSERT_NO_FATAL_FAILURE(MakeDirectDraw());
+  for (const ddcases::ModeCase& c : ddcases::kModeCases) {
+    EXPECT_EQ(ddcases::ObjectAnswer(directDraw, window, c), c.expected) << c.what;
+  }
+}
+
+TEST_F(DirectDrawTest, SetDisplayModeBeforeAnyLevelWantsExclusiveControl) {
   ASSERT_NO_FATAL_FAILURE(MakeDirectDraw());
   EXPECT_EQ(directDraw->SetDisplayMode(320, 240, 32, 0, 0), DDERR_NOEXCLUSIVEMODE);
-  struct Case {
-    HWND window;
-    DWORD flags;
-    HRESULT expected;
-  };
-  const Case cases[] = {
-      {window, DDSCL_FULLSCREEN, DDERR_INVALIDPARAMS},
-      {window, DDSCL_EXCLUSIVE, DDERR_INVALIDPARAMS},
-      {nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE, DDERR_INVALIDPARAMS},
-      {window, DDSCL_NORMAL | DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE, DDERR_INVALIDPARAMS},
-      {window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX, DD_OK},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(directDraw->SetCooperativeLevel(c.window, c.flags), c.expected) << c.flags;
-  }
-  EXPECT_TRUE(headless::Fullscreen());
 }
 
 TEST_F(DirectDrawTest, AModeTheBackEndCannotShowFails) {

@@ -2,9 +2,18 @@
 """Checks a screenshot of the program (or of ddprobe).
 
   screencheck.py frame SHOT.ppm PICTURES_DIR   the demo's frame, against its pictures
+  screencheck.py shown SHOT.ppm PICTURES_DIR SCALE SAMPLING
+                                               the frame shown by --scale SCALE (integer,
+                                               aspect, stretch) and SAMPLING (sharp, smooth):
+                                               black around its rectangle, and where the
+                                               output pixels take only background pixels,
+                                               those as the presentation rule mixes them
   screencheck.py pattern SHOT.ppm              ddprobe's test pattern, 1:1 on 320x240
   screencheck.py readout SHOT.ppm PICTURES_DIR the frame-rate readout, white text in the
                                                frame's top-left corner over the background
+  screencheck.py readout-size SHOT.ppm PICTURES_DIR REFERENCE.ppm
+                                               the readout as many frame pixels high as
+                                               in the reference screenshot
   screencheck.py box SHOT.ppm LEFT TOP RIGHT BOTTOM
                                                a message box drawn in that rectangle
 
@@ -254,6 +263,114 @@ def check_readout(shot, pictures):
     return f"readout shows ({ink} white pixels of the frame {where})"
 
 
+# Where the readout's text is measured: wider and taller than any readout of the right size.
+READOUT_AREA_ROWS, READOUT_AREA_COLS = 60, 160
+
+
+def readout_rows(shot, pictures):
+    """(first, last) row of the frame holding the readout's ink, and where the frame lies."""
+    screen, where = frame_pixels(shot)
+    background = read_pcx_rgb(os.path.join(pictures, BACKGROUND_FILE), BG_W, BG_H)
+    rows = [r for r in range(READOUT_AREA_ROWS) for c in range(READOUT_AREA_COLS)
+            if screen[r * SCREEN_W + c] == WHITE and background[r * BG_W + c] != WHITE]
+    if len(rows) < READOUT_MIN_INK:
+        raise CheckFailed(f"no readout in the top-left {READOUT_AREA_COLS}x{READOUT_AREA_ROWS} "
+                          f"pixels of the frame {where}")
+    return (min(rows), max(rows)), where
+
+
+def check_readout_size(shot, pictures, reference):
+    (top, bottom), where = readout_rows(shot, pictures)
+    (ref_top, ref_bottom), _ = readout_rows(reference, pictures)
+    if (top, bottom) != (ref_top, ref_bottom):
+        raise CheckFailed(f"the readout spans rows {top} to {bottom} of the frame {where}, "
+                          f"in the reference rows {ref_top} to {ref_bottom}")
+    return f"readout in rows {top} to {bottom} of the frame {where}, as in the reference"
+
+
+# The presentation rule, as platform/kit/present.h states it: where the frame goes for each
+# scaling, and which frame pixels each output pixel takes, with what weights.
+WEIGHT_BITS = 7
+WEIGHT_ONE = 1 << WEIGHT_BITS
+
+
+def rounded_ratio(numerator, denominator):
+    return (2 * numerator + denominator) // (2 * denominator)
+
+
+def present_rect(width, height, scale_mode):
+    """(left, top, width, height) of the frame on an output of this size."""
+    if scale_mode == "stretch":
+        return 0, 0, width, height
+    if scale_mode == "integer":
+        scale, left, top = fit(width, height)
+        return left, top, SCREEN_W * scale, SCREEN_H * scale
+    # The largest rectangle of the frame's shape, its free side cut down to whole pixels.
+    if width * SCREEN_H <= height * SCREEN_W:
+        w, h = width, max(1, width * SCREEN_H // SCREEN_W)
+    else:
+        w, h = max(1, height * SCREEN_W // SCREEN_H), height
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
+def sharp_taps(d, dest, source):
+    """The one frame pixel under the centre of output pixel d, with all the weight."""
+    return ((min(max((2 * d + 1) * source // (2 * dest), 0), source - 1), WEIGHT_ONE),)
+
+
+def smooth_taps(d, dest, source):
+    """The two frame pixels either side of output pixel d's centre, with their weights."""
+    numerator, denominator = (2 * d + 1) * source - dest, 2 * dest
+    if numerator <= 0:
+        return ((0, WEIGHT_ONE),)
+    first, weight = numerator // denominator, rounded_ratio((numerator % denominator) * WEIGHT_ONE,
+                                                            denominator)
+    if weight == WEIGHT_ONE:
+        first, weight = first + 1, 0
+    if first >= source - 1:
+        return ((source - 1, WEIGHT_ONE),)
+    return ((first, WEIGHT_ONE - weight), (first + 1, weight))
+
+
+def animated(r, c):
+    return (inside(r, SMOOTH_ROWS) and inside(c, SMOOTH_COLS)) or \
+        (inside(r, BAND_ROWS) and inside(c, BAND_COLS))
+
+
+def check_shown(shot, pictures, scale_mode, sampling):
+    width, height, raw = read_ppm(shot)
+    background = read_pcx_rgb(os.path.join(pictures, BACKGROUND_FILE), BG_W, BG_H)
+    left, top, w, h = present_rect(width, height, scale_mode)
+    taps = sharp_taps if sampling == "sharp" else smooth_taps
+    across = [taps(x, w, SCREEN_W) for x in range(w)]
+    down = [taps(y, h, SCREEN_H) for y in range(h)]
+    half = 1 << (2 * WEIGHT_BITS - 1)
+    mismatches, compared = [], 0
+    for r in range(height):
+        for c in range(width):
+            got = pixel_at(raw, width, r, c)
+            if not (left <= c < left + w and top <= r < top + h):
+                if got != (0, 0, 0):
+                    raise CheckFailed(f"({r},{c}) is {got} around the frame's "
+                                      f"{w}x{h} at ({left},{top}), expected black")
+                continue
+            rows, cols = down[r - top], across[c - left]
+            if any(animated(fr, fc) for fr, _ in rows for fc, _ in cols):
+                continue
+            want = tuple((sum(background[fr * BG_W + fc][k] * wr * wc
+                              for fr, wr in rows for fc, wc in cols) + half) >> (2 * WEIGHT_BITS)
+                         for k in range(3))
+            compared += 1
+            if got != want:
+                mismatches.append((r, c, got, want))
+    if mismatches:
+        raise CheckFailed(describe(mismatches, f"the {sampling} {scale_mode} frame"))
+    if compared < w * h // 3:
+        raise CheckFailed(f"only {compared} pixels of the {w}x{h} frame could be compared")
+    return (f"frame shown {scale_mode}, {sampling}, as {w}x{h} at ({left},{top}) on "
+            f"{width}x{height}: {compared} pixels of the background as the rule mixes them")
+
+
 def pattern_pixel(x, y):
     """ddprobe's test pattern; keep in step with PatternPixel in win32/ddprobe.cpp."""
     blue = 0x40 if ((x // 16) + (y // 16)) % 2 == 0 else 0xC0
@@ -306,6 +423,11 @@ def main(argv):
             print(check_frame(argv[2], argv[3]))
         elif len(argv) == 4 and argv[1] == "readout":
             print(check_readout(argv[2], argv[3]))
+        elif len(argv) == 5 and argv[1] == "readout-size":
+            print(check_readout_size(argv[2], argv[3], argv[4]))
+        elif (len(argv) == 6 and argv[1] == "shown" and argv[4] in ("integer", "aspect", "stretch")
+              and argv[5] in ("sharp", "smooth")):
+            print(check_shown(argv[2], argv[3], argv[4], argv[5]))
         elif len(argv) == 3 and argv[1] == "pattern":
             print(check_pattern(argv[2]))
         elif len(argv) == 7 and argv[1] == "box":

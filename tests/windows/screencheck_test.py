@@ -109,7 +109,9 @@ def copy_band(source, frame, band):
     return frame
 
 
-class FrameCheck(unittest.TestCase):
+class WithPictures(unittest.TestCase):
+    """Pictures of the checker's own in a folder, raw and run-length encoded."""
+
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.TemporaryDirectory()
@@ -129,6 +131,8 @@ class FrameCheck(unittest.TestCase):
     def tearDownClass(cls):
         cls.dir.cleanup()
 
+
+class FrameCheck(WithPictures):
     def check(self, frame, width=W, height=H, pictures="rle"):
         shot = os.path.join(self.dir.name, "shot.ppm")
         write_ppm(shot, width, height, frame)
@@ -169,6 +173,24 @@ class FrameCheck(unittest.TestCase):
         for i in range(60):
             frame[(4 + i // 30) * W + 2 + i % 30] = sc.WHITE
         self.assertIn("readout shows", self.check_readout(frame))
+
+    def test_readout_size(self):
+        def write_text(name, top, rows):
+            frame = compose(self.background, self.tiles, 0)
+            for r in range(top, top + rows):
+                for c in range(3, 60, 2):
+                    frame[r * W + c] = sc.WHITE
+            path = os.path.join(self.dir.name, f"{name}.ppm")
+            write_ppm(path, W, H, frame)
+            return path
+
+        folder = self.pictures["rle"]
+        reference = write_text("reference", 2, 13)
+        self.assertIn("as in the reference",
+                      sc.check_readout_size(write_text("same", 2, 13), folder, reference))
+        for name, top, rows in (("taller", 2, 19), ("lower", 3, 13)):
+            with self.subTest(name), self.assertRaisesRegex(sc.CheckFailed, "in the reference rows"):
+                sc.check_readout_size(write_text(name, top, rows), folder, reference)
 
     def check_readout(self, frame):
         shot = os.path.join(self.dir.name, "shot.ppm")
@@ -246,6 +268,88 @@ class FrameCheck(unittest.TestCase):
         self.pictures["short"] = folder
         with self.assertRaisesRegex(sc.BadInput, "ends early"):
             self.check(compose(self.background, self.tiles, 0), pictures="short")
+
+
+def nearest_screen(frame, width, height, rect, under=lambda d, n, s: int((d + 0.5) * s / n)):
+    """The frame in rect (left, top, w, h) of a black screen, each screen pixel the frame
+    pixel `under` names for it (by default the one under its centre)."""
+    left, top, w, h = rect
+    raw = bytearray(width * height * 3)
+    for r in range(h):
+        fr = under(r, h, H)
+        for c in range(w):
+            i = ((top + r) * width + left + c) * 3
+            raw[i:i + 3] = bytes(frame[fr * W + under(c, w, W)])
+    return raw
+
+
+def bilinear_screen(frame, width, height):
+    """The frame over a whole screen, each pixel the four frame pixels around its centre
+    mixed by weights rounded to 1/128, in floating point."""
+    def taps(d, n, s):
+        u = min(max((d + 0.5) * s / n - 0.5, 0.0), s - 1.0)
+        first = min(int(u), s - 2)
+        weight = round((u - first) * 128) / 128
+        return ((first, 1 - weight), (first + 1, weight))
+
+    raw = bytearray(width * height * 3)
+    across = [taps(c, width, W) for c in range(width)]
+    for r in range(height):
+        down = taps(r, height, H)
+        for c in range(width):
+            mix = [0.0, 0.0, 0.0]
+            for fr, wr in down:
+                for fc, wc in across[c]:
+                    for k in range(3):
+                        mix[k] += frame[fr * W + fc][k] * wr * wc
+            i = (r * width + c) * 3
+            raw[i:i + 3] = bytes(int(v + 0.5) for v in mix)
+    return raw
+
+
+class ShownCheck(WithPictures):
+    def shown(self, raw, width, height, scale, sampling):
+        shot = os.path.join(self.dir.name, "shown.ppm")
+        with open(shot, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(raw))
+        return sc.check_shown(shot, self.pictures["rle"], scale, sampling)
+
+    def test_what_each_scaling_shows_passes(self):
+        frame = compose(self.background, self.tiles, 1)
+        cases = [
+            ("integer", "sharp", scaled_screen(frame, 1024, 768, 3, 32, 24), 1024, 768),
+            ("stretch", "sharp", scaled_screen(frame, 640, 480, 2, 0, 0), 640, 480),
+            ("stretch", "sharp", nearest_screen(frame, 400, 250, (0, 0, 400, 250)), 400, 250),
+            ("aspect", "sharp", nearest_screen(frame, 480, 300, (40, 0, 400, 300)), 480, 300),
+            ("stretch", "smooth", bilinear_screen(frame, 400, 250), 400, 250),
+        ]
+        for scale, sampling, raw, width, height in cases:
+            with self.subTest(f"{scale} {sampling} {width}x{height}"):
+                self.assertIn("as the rule mixes them",
+                              self.shown(raw, width, height, scale, sampling))
+
+    def test_faults_of_the_presentation_are_caught(self):
+        frame = compose(self.background, self.tiles, 0)
+        at_edge = lambda d, n, s: d * s // n  # noqa: E731
+        smooth = bilinear_screen(frame, 400, 250)
+        smudged = bytearray(nearest_screen(frame, 400, 250, (0, 0, 400, 250)))
+        smudged[(200 * 400 + 390) * 3] ^= 1
+        cases = [
+            ("sampled at the pixels' left edge, not their centre", "stretch", "sharp",
+             nearest_screen(frame, 400, 250, (0, 0, 400, 250), at_edge), "sharp stretch"),
+            ("smooth where sharp was asked", "stretch", "sharp", smooth, "sharp stretch"),
+            ("sharp where smooth was asked", "stretch", "smooth",
+             nearest_screen(frame, 400, 250, (0, 0, 400, 250)), "smooth stretch"),
+            ("one pixel a little off", "stretch", "sharp", smudged, "sharp stretch"),
+            ("stretched where the shape was to be kept", "aspect", "sharp",
+             nearest_screen(frame, 480, 300, (0, 0, 480, 300)), "around the frame"),
+            ("the shape kept a column to the left", "aspect", "sharp",
+             nearest_screen(frame, 480, 300, (39, 0, 400, 300)), "around the frame"),
+        ]
+        for name, scale, sampling, raw, message in cases:
+            width, height = (480, 300) if scale == "aspect" else (400, 250)
+            with self.subTest(name), self.assertRaisesRegex(sc.CheckFailed, message):
+                self.shown(raw, width, height, scale, sampling)
 
 
 class PatternAndBoxCheck(unittest.TestCase):

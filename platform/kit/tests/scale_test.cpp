@@ -201,7 +201,8 @@ struct PresentCase {
 
 // The outputs that each path of the step meets: whole-number scales (one on each axis too),
 // scales between whole numbers, outputs smaller than the frame, odd widths for the vector
-// mixing, padded pitches.
+// mixing, padded pitches, and sharp runs of one to four vector stores a frame pixel and
+// longer.
 constexpr PresentCase kPresentCases[] = {
     {320, 240, 0, 1024, 768, 0, plat::ScaleMode::kInteger},
     {320, 240, 0, 1366, 768, 0, plat::ScaleMode::kAspect},
@@ -216,6 +217,11 @@ constexpr PresentCase kPresentCases[] = {
     {5, 3, 0, 13, 6, 0, plat::ScaleMode::kStretch},
     {1, 1, 0, 5, 3, 0, plat::ScaleMode::kStretch},
     {3, 2, 0, 1, 1, 0, plat::ScaleMode::kStretch},
+    {9, 4, 0, 31, 4, 4, plat::ScaleMode::kStretch},
+    {7, 5, 3, 40, 11, 5, plat::ScaleMode::kStretch},
+    {7, 5, 0, 80, 9, 0, plat::ScaleMode::kStretch},
+    {6, 3, 0, 95, 4, 8, plat::ScaleMode::kStretch},
+    {5, 3, 0, 100, 4, 0, plat::ScaleMode::kStretch},
 };
 
 TEST(ScaleToOutputWithPresentation, EveryOutputPixelIsWhatTheRuleShows) {

@@ -1,5 +1,6 @@
 // layercheck: drives the Windows layer's DirectDraw, linked in place of the system's as in
-// the program, through the calls the program makes, the ones the layer must refuse, and
+// the program, through the calls the program makes, the ones the layer must refuse (the
+// shared table of cases of both layers among them), and
 // what the surfaces must hold afterwards: the result of each call, the order in which the
 // checks meet (arguments, lost, busy), the real GDI drawing into a surface, the buffers a
 // flip exchanges, and flips in a row with their rate and cost. One line a step on standard
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "platform/chain_rules.h"
+#include "platform/win32/internal.h"
+#include "tests/platform/ddraw_cases.h"
 
 namespace {
 
@@ -25,6 +28,12 @@ constexpr DWORD kFlags = DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX;
 constexpr DWORD kDescSize32 = 124;
 // Flips made in a row, and timed.
 constexpr int kTimedFlips = 120;
+// Flips made while a save waits, and how long the save may take once let go.
+constexpr int kFlipsWhileSaving = 30;
+constexpr DWORD kSaveLimitMs = 20000;
+// Bits of a key message's lParam: Alt is down; the key was down before.
+constexpr LPARAM kAltDown = LPARAM{1} << 29;
+constexpr LPARAM kReleased = LPARAM{3} << 30;
 // Where the readout's text goes, and how many of its pixels at least.
 constexpr int kTextRows = 20;
 constexpr int kTextColumns = 80;
@@ -38,7 +47,9 @@ struct CheckState {
   LPDIRECTDRAW7 ddraw;           // our DirectDraw object
   LPDIRECTDRAWSURFACE7 primary;  // its flip chain
   LPDIRECTDRAWSURFACE7 back;
-  int failures;  // steps that did not give what they should
+  int failures;   // steps that did not give what they should
+  int layerKeys;  // messages of the layer's own keys (Return, F12) that reached the window
+  int otherKeys;  // messages of other keys that reached it
 };
 CheckState g_check = {};
 
@@ -55,6 +66,13 @@ void Expect(const char* what, HRESULT got, HRESULT want) {
                   static_cast<unsigned long>(got), static_cast<unsigned long>(want));
   }
   Report(got == want, what, detail);
+}
+
+// One case of the shared table, named by the call it makes.
+void ExpectCase(const char* call, const char* what, HRESULT got, HRESULT want) {
+  char label[160];
+  std::snprintf(label, sizeof label, "%s: %s", call, what);
+  Expect(label, got, want);
 }
 
 struct Step {
@@ -135,9 +153,19 @@ void PumpMessages() {
   }
 }
 
+// The window's own procedure, as the program's: it counts the keys that reach it.
+LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
+                   message == WM_SYSKEYUP || message == WM_CHAR || message == WM_SYSCHAR;
+  if (key)
+    ++(wParam == VK_RETURN || wParam == VK_F12 || wParam == '\r' ? g_check.layerKeys
+                                                                 : g_check.otherKeys);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 bool MakeWindow(HINSTANCE instance) {
   WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpfnWndProc = CountingProc;
   windowClass.hInstance = instance;
   windowClass.lpszClassName = "layercheck";
   if (RegisterClassA(&windowClass) == 0) return false;
@@ -154,26 +182,17 @@ bool MakeWindow(HINSTANCE instance) {
   return true;
 }
 
+// The shared table of cases first, then what only this layer's object can be asked.
 void CheckCreation() {
-  IUnknown* outer = reinterpret_cast<IUnknown*>(&g_check);
-  GUID otherDisplay = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
-  LPVOID object = nullptr;
-  Run({
-      {"DirectDrawCreateEx without a place for the object", DDERR_INVALIDPARAMS,
-       [] { return DirectDrawCreateEx(nullptr, nullptr, IID_IDirectDraw7, nullptr); }},
-      {"DirectDrawCreateEx for an interface other than IDirectDraw7", DDERR_INVALIDPARAMS,
-       [&] { return DirectDrawCreateEx(nullptr, &object, IID_IDirectDrawSurface7, nullptr); }},
-      {"DirectDrawCreateEx inside an outer object", CLASS_E_NOAGGREGATION,
-       [&] { return DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, outer); }},
-      {"DirectDrawCreateEx for a display other than the default one", DDERR_INVALIDDIRECTDRAWGUID,
-       [&] { return DirectDrawCreateEx(&otherDisplay, &object, IID_IDirectDraw7, nullptr); }},
-      {"DirectDrawCreateEx for the default display", DD_OK,
-       [] {
-         return DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&g_check.ddraw),
-                                   IID_IDirectDraw7, nullptr);
-       }},
-  });
-  Report(object == nullptr, "a refused DirectDrawCreateEx leaves the object null", "");
+  for (const ddcases::CreateCase& c : ddcases::kCreateCases) {
+    bool placeRight = false;
+    ExpectCase("DirectDrawCreateEx", c.what, ddcases::ObjectAnswer(c, placeRight), c.expected);
+    if (!placeRight) Report(false, c.what, "the object's place holds the wrong thing");
+  }
+  Expect("DirectDrawCreateEx for the default display",
+         DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&g_check.ddraw), IID_IDirectDraw7,
+                            nullptr),
+         DD_OK);
 
   void* asked = nullptr;
   Expect("QueryInterface of the DirectDraw object for IDirectDraw7",
@@ -186,33 +205,28 @@ void CheckCreation() {
 
 void CheckControlAndModes() {
   LPDIRECTDRAW7 dd = g_check.ddraw;
-  const DWORD wide = static_cast<DWORD>(g_check.desktopWidth) + 1;
-  const DWORD tall = static_cast<DWORD>(g_check.desktopHeight) + 1;
   Run({
-      {"SetDisplayMode before exclusive control", DDERR_NOEXCLUSIVEMODE,
+      {"SetDisplayMode before any cooperative level", DDERR_NOEXCLUSIVEMODE,
        [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0); }},
       {"CreateSurface before any cooperative level", DDERR_NOCOOPERATIVELEVELSET,
        [] { return CreateWith(FlipChainDescription()); }},
-      {"SetCooperativeLevel full-screen without exclusive", DDERR_INVALIDPARAMS,
-       [=] { return dd->SetCooperativeLevel(g_check.window, DDSCL_FULLSCREEN); }},
-      {"SetCooperativeLevel exclusive without a window", DDERR_INVALIDPARAMS,
-       [=] { return dd->SetCooperativeLevel(nullptr, kFlags); }},
+  });
+  for (const ddcases::LevelCase& c : ddcases::kLevelCases) {
+    ExpectCase("SetCooperativeLevel", c.what, ddcases::ObjectAnswer(dd, g_check.window, c),
+               c.expected);
+  }
+  for (const ddcases::ModeCase& c : ddcases::kModeCases) {
+    ExpectCase("SetDisplayMode", c.what, ddcases::ObjectAnswer(dd, g_check.window, c), c.expected);
+  }
+  const DWORD wide = static_cast<DWORD>(g_check.desktopWidth) + 1;
+  const DWORD tall = static_cast<DWORD>(g_check.desktopHeight) + 1;
+  Run({
       {"SetCooperativeLevel exclusive full-screen (0x51)", DD_OK,
        [=] { return dd->SetCooperativeLevel(g_check.window, kFlags); }},
       {"SetDisplayMode one column wider than the desktop", DDERR_INVALIDMODE,
        [=] { return dd->SetDisplayMode(wide, kHeight, kDepth, 0, 0); }},
       {"SetDisplayMode one row taller than the desktop", DDERR_INVALIDMODE,
        [=] { return dd->SetDisplayMode(kWidth, tall, kDepth, 0, 0); }},
-      {"SetDisplayMode at 16 bits", DDERR_INVALIDMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, 16, 0, 0); }},
-      {"SetDisplayMode at 24 bits", DDERR_INVALIDMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, 24, 0, 0); }},
-      {"SetDisplayMode at 8 bits", DDERR_INVALIDMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, 8, 0, 0); }},
-      {"SetDisplayMode at a refresh rate the display lacks", DDERR_INVALIDMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 7, 0); }},
-      {"SetDisplayMode of no width", DDERR_INVALIDPARAMS,
-       [=] { return dd->SetDisplayMode(0, kHeight, kDepth, 0, 0); }},
       {"SetDisplayMode at the desktop's own size", DD_OK,
        [=] {
          return dd->SetDisplayMode(static_cast<DWORD>(g_check.desktopWidth),
@@ -231,12 +245,14 @@ void CheckControlAndModes() {
          "the display keeps the desktop's own mode", detail);
   DDSURFACEDESC2 mode = LockDescription();
   const HRESULT result = dd->GetDisplayMode(&mode);
-  std::snprintf(detail, sizeof detail, "0x%08lx: %lu x %lu x %lu",
+  std::snprintf(detail, sizeof detail, "0x%08lx: %lu x %lu x %lu at %lu Hz",
                 static_cast<unsigned long>(result), static_cast<unsigned long>(mode.dwWidth),
                 static_cast<unsigned long>(mode.dwHeight),
-                static_cast<unsigned long>(mode.ddpfPixelFormat.dwRGBBitCount));
+                static_cast<unsigned long>(mode.ddpfPixelFormat.dwRGBBitCount),
+                static_cast<unsigned long>(mode.dwRefreshRate));
   Report(result == DD_OK && mode.dwWidth == kWidth && mode.dwHeight == kHeight &&
-             mode.ddpfPixelFormat.dwRGBBitCount == kDepth,
+             mode.ddpfPixelFormat.dwRGBBitCount == kDepth &&
+             mode.dwRefreshRate == plat::emulated::kModeRefreshHz,
          "GetDisplayMode gives the emulated mode", detail);
 }
 
@@ -465,6 +481,87 @@ void MeasureFlips() {
       (ProcessorMs() - processorStart) / flips);
 }
 
+// Reads a PNG file's width and height from its header; false where it is none.
+bool PngSize(const std::wstring& path, unsigned& width, unsigned& height) {
+  std::FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) return false;
+  unsigned char header[24];
+  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::fclose(file);
+  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!read || std::memcmp(header, signature, sizeof signature) != 0) return false;
+  const auto big = [&header](int at) {
+    return (unsigned{header[at]} << 24) | (unsigned{header[at + 1]} << 16) |
+           (unsigned{header[at + 2]} << 8) | header[at + 3];
+  };
+  width = big(16);
+  height = big(20);
+  return true;
+}
+
+// F12 with the save held back: the flips go on all the same, and once it is let go both
+// files come, the frame's and the screen's sizes.
+void CheckSaveOffTheFramesPath() {
+  plat::win32::ShotHold(true);
+  SendMessageA(g_check.window, WM_KEYDOWN, VK_F12, 1);
+  SendMessageA(g_check.window, WM_KEYUP, VK_F12, 1 | kReleased);
+  const long started = plat::win32::ShotsPending();
+  HRESULT result = DD_OK;
+  int flips = 0;
+  for (; flips < kFlipsWhileSaving && result == DD_OK; ++flips) {
+    result = g_check.primary->Flip(nullptr, 0);
+    PumpMessages();
+  }
+  char detail[128];
+  std::snprintf(detail, sizeof detail, "%d flips, the last 0x%08lx; saves under way %ld, then %ld",
+                flips, static_cast<unsigned long>(result), started, plat::win32::ShotsPending());
+  Report(started == 1 && plat::win32::ShotsPending() == 1 && result == DD_OK,
+         "F12: the flips go on while the save waits", detail);
+  plat::win32::ShotHold(false);
+  for (DWORD waited = 0; plat::win32::ShotsPending() != 0 && waited < kSaveLimitMs; waited += 50) {
+    Sleep(50);
+  }
+  std::wstring frame, shown;
+  plat::win32::ShotLastFiles(frame, shown);
+  unsigned fw = 0, fh = 0, sw = 0, sh = 0;
+  const bool files = PngSize(frame, fw, fh) && PngSize(shown, sw, sh);
+  std::snprintf(detail, sizeof detail, "frame %u x %u, shown %u x %u", fw, fh, sw, sh);
+  Report(files && fw == kWidth && fh == kHeight &&
+             sw == static_cast<unsigned>(g_check.desktopWidth) &&
+             sh == static_cast<unsigned>(g_check.desktopHeight),
+         "F12: both files written once the save is let go", detail);
+}
+
+// Alt+Enter to the window and back: the chain the program holds goes on locking and
+// flipping in both, the desktop keeps its mode, and the window never hears the layer's keys.
+void CheckSwitching() {
+  const int otherBefore = g_check.otherKeys;
+  for (int turn = 0; turn < 2; ++turn) {
+    SendMessageA(g_check.window, WM_SYSKEYDOWN, VK_RETURN, 1 | kAltDown);
+    SendMessageA(g_check.window, WM_SYSCHAR, '\r', 1 | kAltDown);
+    SendMessageA(g_check.window, WM_SYSKEYUP, VK_RETURN, 1 | kAltDown | kReleased);
+    PumpMessages();
+    const bool filled = Fill(g_check.back, 0x00808080u);
+    const HRESULT flipped = g_check.primary->Flip(nullptr, 0);
+    char style[64];
+    std::snprintf(style, sizeof style, "style 0x%08lx",
+                  static_cast<unsigned long>(GetWindowLongPtrA(g_check.window, GWL_STYLE)));
+    const bool overlapped = (GetWindowLongPtrA(g_check.window, GWL_STYLE) & WS_CAPTION) != 0;
+    const bool desktopKept = GetSystemMetrics(SM_CXSCREEN) == g_check.desktopWidth &&
+                             GetSystemMetrics(SM_CYSCREEN) == g_check.desktopHeight;
+    Report(filled && flipped == DD_OK && overlapped == (turn == 0) && desktopKept,
+           turn == 0 ? "Alt+Enter: in a window, the chain locks and flips"
+                     : "Alt+Enter again: on the whole screen, the chain locks and flips",
+           style);
+  }
+  SendMessageA(g_check.window, WM_KEYDOWN, VK_SPACE, 1);
+  char detail[96];
+  std::snprintf(detail, sizeof detail, "%d of the layer's, %d others", g_check.layerKeys,
+                g_check.otherKeys - otherBefore);
+  Report(g_check.layerKeys == 0 && g_check.otherKeys - otherBefore == 1,
+         "the window hears no key of the layer's, and the others", detail);
+}
+
 }  // namespace
 
 int main() {
@@ -481,6 +578,8 @@ int main() {
   CheckDeviceContext();
   CheckFlip();
   MeasureFlips();
+  CheckSaveOffTheFramesPath();
+  CheckSwitching();
   std::printf("%d failed\n", g_check.failures);
   return g_check.failures == 0 ? 0 : 1;
 }

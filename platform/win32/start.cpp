@@ -1,0 +1,130 @@
+// The Windows executable's start: what the runtime's own start-up code does before WinMain,
+// and the layer's part of it. The platform's options are read first (how the frames are
+// shown; help and the version), before any window opens. The pictures are opened by their
+// bare names in the working folder, so a start in a folder without them (a shortcut's other
+// "Start in") moves to the executable's own folder, as the Linux launcher moves to the
+// installed pictures. Then WinMain gets what the system's start-up gives it: the module, no
+// previous instance, the command line after the program's name, and the show command the
+// process was started with.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/kit/options.h"
+#include "platform/win32/internal.h"
+
+namespace {
+
+// The picture whose presence marks a folder of the demo's pictures.
+const wchar_t* const kMarkerPicture = L"fondo.pcx";
+
+bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+using plat::win32::Utf8;
+
+std::wstring WorkingFolder() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return std::wstring();
+  std::wstring folder(length, L'\0');
+  const DWORD written = GetCurrentDirectoryW(length, &folder[0]);
+  folder.resize(written < length ? written : 0);
+  return folder;
+}
+
+// The folder the executable lies in, without a separator at its end; empty if unknown.
+std::wstring ExecutableFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) return std::wstring();
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+// Without the pictures in the working folder, the executable's folder becomes the working
+// one, and one line on standard error names both, so that a failure to read them later
+// says where they were looked for.
+void FindPictures() {
+  if (Exists(kMarkerPicture)) return;
+  const std::wstring started = WorkingFolder();
+  const std::wstring beside = ExecutableFolder();
+  if (beside.empty() || beside == started || !SetCurrentDirectoryW(beside.c_str())) return;
+  std::fprintf(stderr,
+               "no fondo.pcx in %s, the folder the demo was started in: the pictures are "
+               "read from %s, the folder of ffxdemo.exe\n",
+               Utf8(started).c_str(), Utf8(beside).c_str());
+  std::fflush(stderr);
+}
+
+// The command line after the program's name, which is quoted or ends at a space or tab.
+char* AfterProgramName(char* line) {
+  bool quoted = false;
+  for (; *line != '\0'; ++line) {
+    if (*line == '"') quoted = !quoted;
+    if (!quoted && (*line == ' ' || *line == '\t')) break;
+  }
+  while (*line == ' ' || *line == '\t') ++line;
+  return line;
+}
+
+int ShowCommand() {
+  STARTUPINFOA startup;
+  startup.cb = sizeof startup;
+  GetStartupInfoA(&startup);
+  return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT;
+}
+
+// A program without a console of its own writes to the console it was typed in, where its
+// standard output or error lead nowhere else.
+void ReachConsole() {
+  const auto nowhere = [](DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+  };
+  const bool out = nowhere(STD_OUTPUT_HANDLE);
+  const bool err = nowhere(STD_ERROR_HANDLE);
+  if ((!out && !err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (out) std::freopen("CONOUT$", "w", stdout);
+  if (err) std::freopen("CONOUT$", "w", stderr);
+}
+
+// Help, the version, or a line that cannot be used end the start here, before any window.
+// Returns the exit code, or -1 to go on.
+int ReadOptions(int argc, char** argv) {
+  const plat::OptionsResult result =
+      plat::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (result.action == plat::OptionsAction::kRun) {
+    plat::win32::ScreenConfigure(result.options);
+    return -1;
+  }
+  ReachConsole();
+  const std::string usage = plat::UsageText(plat::UsagePlatform::kWindows);
+  switch (result.action) {
+    case plat::OptionsAction::kHelp:
+      std::fputs(usage.c_str(), stdout);
+      return 0;
+    case plat::OptionsAction::kVersion:
+      std::fputs(plat::VersionLine(plat::win32::Version()).c_str(), stdout);
+      return 0;
+    default:
+      std::fprintf(stderr, "%s\n%s", result.error.c_str(), usage.c_str());
+      return plat::kOptionsExitCode;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const int ended = ReadOptions(argc, argv); ended >= 0) return ended;
+  FindPictures();
+  return WinMain(GetModuleHandleA(nullptr), nullptr, AfterProgramName(GetCommandLineA()),
+                 ShowCommand());
+}

@@ -1,0 +1,180 @@
+// The program's window as the layer shows it. Once the program asks for exclusive control
+// of it, the window goes under a procedure of ours, which takes the layer's keys before the
+// program's own procedure sees them (Alt+Enter switches between the whole screen and a
+// window, F12 saves a picture) and, in a window, paints it and keeps the cursor the
+// system's outside the client area; everything else goes on to the program's procedure.
+// In a window it is an ordinary overlapped one titled "ffxdemo", resizable; on the whole
+// screen it is the program's own popup again.
+#include <cstdio>
+
+#include "platform/win32/internal.h"
+
+namespace plat::win32 {
+namespace {
+
+// The title of the window, and the room for the program's own.
+const char* const kWindowTitle = "ffxdemo";
+constexpr int kTitleBytes = 256;
+// Bits of a key message's lParam: Alt was down; the key was down before (a repeat).
+constexpr LPARAM kAltDown = LPARAM{1} << 29;
+constexpr LPARAM kRepeat = LPARAM{1} << 30;
+// Style of the window: caption, sizing border, system menu, minimise and maximise boxes.
+constexpr LONG_PTR kWindowStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+
+struct WindowState {
+  HWND window;              // the program's window, under our procedure
+  WNDPROC programProc;      // the program's own procedure
+  LONG_PTR programStyle;    // its own style, given back on the whole screen
+  char title[kTitleBytes];  // its own title, given back on the whole screen
+  bool placed;              // it has been a window: `placement` holds where it was last
+  RECT placement;           // the window's outer rectangle when it was last one
+  bool returnTaken;         // Return went down with Alt: its release is the layer's too
+  bool minimised;           // the window is minimised: the program was told it is inactive
+};
+
+WindowState state;
+
+bool IsRepeat(LPARAM lParam) { return (lParam & kRepeat) != 0; }
+
+// The outer rectangle of a window whose client area lies at `client`.
+RECT OuterOf(const Rect& client) {
+  RECT outer{client.x, client.y, client.x + client.width, client.y + client.height};
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(kWindowStyle), FALSE, 0);
+  return outer;
+}
+
+// Where the window goes the first time: its client area by the kit's placement on the
+// desktop's work area, for the mode.
+RECT FirstPlacement(int modeWidth, int modeHeight) {
+  RECT work;
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  const Rect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+  return OuterOf(WindowPlacement(area, modeWidth, modeHeight));
+}
+
+// Between the whole screen and the window; the frame is shown again at once in its new place.
+void Switch() {
+  if (!ScreenWindowed()) {
+    ScreenLeaveFullScreen();
+    int width = 0, height = 0;
+    ScreenModeSize(width, height);
+    WindowShowWindowed(width, height);
+  } else {
+    WindowShowFullScreen();
+    const HRESULT result = ScreenEnterFullScreen();
+    if (result != DD_OK) {
+      std::fprintf(stderr, "Alt+Enter: the whole screen could not be taken (0x%08lx)\n",
+                   static_cast<unsigned long>(result));
+      std::fflush(stderr);
+      int width = 0, height = 0;
+      ScreenModeSize(width, height);
+      WindowShowWindowed(width, height);
+    }
+  }
+  ScreenRepaint();
+}
+
+// The program's procedure on the rest: what a window changes, only while in a window.
+LRESULT CALLBACK LayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool windowed = ScreenWindowed();
+  switch (message) {
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_RETURN && (lParam & kAltDown) != 0) {
+        state.returnTaken = true;
+        if (!IsRepeat(lParam)) Switch();
+        return 0;
+      }
+      break;
+    case WM_SYSCHAR:
+      if (wParam == '\r' && state.returnTaken) return 0;
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (wParam == VK_RETURN && state.returnTaken) {
+        state.returnTaken = false;
+        return 0;
+      }
+      if (wParam == VK_F12) return 0;
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_F12) {
+        if (!IsRepeat(lParam)) ScreenSaveShot();
+        return 0;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // Alt pressed alone would hold the window in its menu, and the frames with it.
+      if (windowed && (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
+      break;
+    case WM_SETCURSOR:
+      if (windowed && LOWORD(lParam) != HTCLIENT) {
+        return DefWindowProcA(window, message, wParam, lParam);
+      }
+      break;
+    case WM_ERASEBKGND:
+      if (windowed) return 1;
+      break;
+    case WM_SIZE:
+      // A minimised window is inactive, as one behind another application's is, although
+      // the system may leave it the foreground window.
+      if (windowed && wParam == SIZE_MINIMIZED && !state.minimised) {
+        state.minimised = true;
+        CallWindowProcA(state.programProc, window, WM_ACTIVATEAPP, FALSE, 0);
+      } else if (wParam != SIZE_MINIMIZED && state.minimised) {
+        state.minimised = false;
+        if (GetForegroundWindow() == window) {
+          CallWindowProcA(state.programProc, window, WM_ACTIVATEAPP, TRUE, 0);
+        }
+      }
+      break;
+    case WM_PAINT:
+      if (windowed) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        ScreenRepaint();
+        EndPaint(window, &paint);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return CallWindowProcA(state.programProc, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void WindowAdopt(HWND window) {
+  if (state.window != nullptr) return;
+  state.window = window;
+  state.programStyle = GetWindowLongPtrA(window, GWL_STYLE);
+  if (GetWindowTextA(window, state.title, kTitleBytes) <= 0) state.title[0] = '\0';
+  state.programProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LayerProc)));
+}
+
+void WindowShowWindowed(int modeWidth, int modeHeight) {
+  if (state.window == nullptr) return;
+  const RECT outer = state.placed ? state.placement : FirstPlacement(modeWidth, modeHeight);
+  SetWindowLongPtrA(state.window, GWL_STYLE, kWindowStyle);
+  SetWindowLongPtrA(state.window, GWL_EXSTYLE,
+                    GetWindowLongPtrA(state.window, GWL_EXSTYLE) & ~LONG_PTR{WS_EX_TOPMOST});
+  SetWindowTextA(state.window, kWindowTitle);
+  SetWindowPos(state.window, HWND_NOTOPMOST, outer.left, outer.top, outer.right - outer.left,
+               outer.bottom - outer.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  state.placed = true;
+  state.placement = outer;
+}
+
+void WindowShowFullScreen() {
+  if (state.window == nullptr) return;
+  if (!IsIconic(state.window)) GetWindowRect(state.window, &state.placement);
+  SetWindowLongPtrA(state.window, GWL_STYLE, state.programStyle | WS_VISIBLE);
+  SetWindowTextA(state.window, state.title);
+  SetWindowPos(state.window, HWND_TOP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+               GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+}  // namespace plat::win32
