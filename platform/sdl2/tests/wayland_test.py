@@ -96,7 +96,9 @@ class Compositor:
     `floating`, the demo's window floats at the size it asks for, without borders."""
 
     def __init__(self, hz, work, floating=False):
-        self.runtime = tempfile.mkdtemp(prefix="ffx-wayland-")
+        # Run by root, sway runs as another user, who must reach its runtime folder: not under
+        # the build tree, which may lie in root's own home. The folder goes with close().
+        self.runtime = tempfile.mkdtemp(prefix="ffx-wayland-", dir="/tmp")
         self.log_path = os.path.join(work, f"sway-{hz}{'-floating' if floating else ''}.log")
         config = os.path.join(self.runtime, "config")
         with open(config, "w") as out:
