@@ -94,4 +94,10 @@ Backend& TheBackend();
 // Provided by the layer: queues one input event as window messages.
 void QueueInput(const InputEvent& event);
 
+// Provided by the layer: the frame presented last, the front buffer of the flip chain, which
+// holds what Present was handed until the next flip (unless the program draws on its primary
+// surface itself), so a back end that redraws or saves it later needs no copy of its own;
+// false before the first.
+bool ShownFrame(const std::uint8_t*& pixels, int& width, int& height, int& pitch);
+
 }  // namespace plat

@@ -35,6 +35,7 @@ struct Chain {
   int height;
   int pitch;                            // bytes from row to row
   std::vector<std::uint8_t> memory[2];  // the two buffers, exchanged by the pointers below
+  bool shown;                           // a flip has handed the primary's buffer to the back end
 };
 
 Chain chain;
@@ -53,6 +54,7 @@ class Surface final : public IDirectDrawSurface7 {
   }
   void Lose() { lost_ = true; }
   bool Busy() const { return locked_ || dc_ != nullptr; }
+  const std::uint8_t* Pixels() const { return pixels_; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, LPVOID* object) override {
     return QueryOne<IDirectDrawSurface7>(this, IID_IDirectDrawSurface7, iid, object);
@@ -75,6 +77,7 @@ class Surface final : public IDirectDrawSurface7 {
     other_->pixels_ = pixels_;
     pixels_ = front;
     ++MutableCounts().presents;
+    chain.shown = true;
     plat::TheBackend().Present(pixels_, chain.width, chain.height, chain.pitch);
     return DD_OK;
   }
@@ -278,6 +281,15 @@ HRESULT WINAPI DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnk
 
 namespace plat {
 
+bool ShownFrame(const std::uint8_t*& pixels, int& width, int& height, int& pitch) {
+  if (!chain.exists || !chain.shown) return false;
+  pixels = primarySurface.Pixels();
+  width = chain.width;
+  height = chain.height;
+  pitch = chain.pitch;
+  return true;
+}
+
 void LoseSurfaces() {
   if (!chain.exists) return;
   primarySurface.Lose();
@@ -299,6 +311,7 @@ void ResetDirectDraw() {
   chain.width = chain.height = chain.pitch = 0;
   chain.memory[0].clear();
   chain.memory[1].clear();
+  chain.shown = false;
   primarySurface.Attach(nullptr, nullptr);
   backSurface.Attach(nullptr, nullptr);
 }

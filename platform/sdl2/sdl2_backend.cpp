@@ -243,13 +243,8 @@ class SdlBackend final : public Backend {
                   pixels + static_cast<std::ptrdiff_t>(row) * pitch, rowBytes);
     }
     SDL_UnlockTexture(texture_);
-    // A copy of its own, for the scaling that the renderer cannot do as the rule says and
-    // for F12's pictures; its size changes with the mode only.
-    frame_.resize(static_cast<std::size_t>(width) * height);
-    for (int row = 0; row < height; ++row) {
-      std::memcpy(frame_.data() + static_cast<std::size_t>(row) * width,
-                  pixels + static_cast<std::ptrdiff_t>(row) * pitch, rowBytes);
-    }
+    // The scaling the renderer cannot do as the rule says, and F12's pictures, read the frame
+    // from the layer's front buffer (ShownFrame) when they need it.
     scaledStale_ = true;
     hasFrame_ = true;
 
@@ -379,10 +374,16 @@ class SdlBackend final : public Backend {
   // F12: the frame shown last, as composed and as shown, handed to the saver's thread.
   void SavePicture() {
     ShotRequest request;
-    if (hasFrame_) {
-      request.frame = frame_;
-      request.width = textureWidth_;
-      request.height = textureHeight_;
+    ScaleSource shown;
+    if (hasFrame_ && ShownSource(shown)) {
+      request.frame.resize(static_cast<std::size_t>(shown.width) * shown.height);
+      for (int row = 0; row < shown.height; ++row) {
+        std::memcpy(request.frame.data() + static_cast<std::size_t>(row) * shown.width,
+                    shown.pixels + static_cast<std::ptrdiff_t>(row) * shown.pitch,
+                    static_cast<std::size_t>(shown.width) * kBytesPerPixel);
+      }
+      request.width = shown.width;
+      request.height = shown.height;
     }
     SDL_GetRendererOutputSize(renderer_, &request.outputWidth, &request.outputHeight);
     request.presentation = presentation_;
@@ -476,6 +477,21 @@ class SdlBackend final : public Backend {
     SDL_RenderPresent(renderer_);
   }
 
+  // The frame presented last, as the layer holds it; false where there is none of the
+  // texture's size.
+  bool ShownSource(ScaleSource& source) const {
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    if (!ShownFrame(pixels, width, height, pitch) || width != textureWidth_ ||
+        height != textureHeight_) {
+      return false;
+    }
+    source = ScaleSource{pixels, width, height, pitch};
+    return true;
+  }
+
   // The frame scaled by the kit's step into a texture of the picture's own size, made
   // again only for a new frame or a new size.
   bool ScaleFrame(int width, int height) {
@@ -491,9 +507,9 @@ class SdlBackend final : public Backend {
     if (!scaledStale_) return true;
     void* target = nullptr;
     int targetPitch = 0;
+    ScaleSource source;
+    if (!ShownSource(source)) return false;
     if (SDL_LockTexture(scaled_, nullptr, &target, &targetPitch) != 0) return false;
-    const ScaleSource source{reinterpret_cast<const std::uint8_t*>(frame_.data()), textureWidth_,
-                             textureHeight_, textureWidth_ * kBytesPerPixel};
     const ScaleOutput output{static_cast<std::uint8_t*>(target), width, height, targetPitch};
     const bool scaled =
         ScaleToRect(source, output, Rect{0, 0, width, height}, presentation_.sampling, scratch_);
@@ -540,12 +556,12 @@ class SdlBackend final : public Backend {
   int modeHeight_ = 0;
   int textureWidth_ = 0;  // size texture_ was made at
   int textureHeight_ = 0;
-  bool hasFrame_ = false;             // texture_ holds a presented frame worth redrawing
-  std::vector<std::uint32_t> frame_;  // the frame presented last, rows without gaps
-  SDL_Texture* scaled_ = nullptr;     // frame_ by the kit's scale step, where the renderer's is not
-  int scaledWidth_ = 0;               // size scaled_ was made at: the picture's on the output
+  bool hasFrame_ = false;          // texture_ holds a presented frame worth redrawing
+  SDL_Texture* scaled_ = nullptr;  // the shown frame by the kit's scale step, where the
+                                   // renderer's is not
+  int scaledWidth_ = 0;            // size scaled_ was made at: the picture's on the output
   int scaledHeight_ = 0;
-  bool scaledStale_ = true;               // scaled_ does not show frame_ yet
+  bool scaledStale_ = true;               // scaled_ does not show the frame presented last yet
   ScaleScratch scratch_;                  // the scale step's working rows, kept between frames
   Presentation presentation_;             // the scaling and sampling asked for (--scale, --smooth)
   bool windowed_ = false;                 // shown in a window (--window, switched by the keys)
