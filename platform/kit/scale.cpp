@@ -262,11 +262,7 @@ void MixAcross(const ScaleSource& source, int sourceY, const Rect& dest, ScaleSc
                std::uint16_t* out) {
   const std::uint8_t* in = SourceRow(source, sourceY);
   const SmoothTap* taps = scratch.smoothColumns.data();
-  const auto pixel = [in](int x) {
-    std::uint32_t value;
-    std::memcpy(&value, in + static_cast<std::size_t>(x) * kBytesPerPixel, sizeof value);
-    return value;
-  };
+  const auto pixel = [in](int x) { return PixelAt(in, x); };
   int i = 0;
 #if SCALE_SSE2
   // Two columns a step: each channel's two values beside its two weights, multiplied and
