@@ -1,5 +1,7 @@
 #include "platform/kit/options.h"
 
+#include <cstdio>
+
 namespace plat {
 namespace {
 
@@ -147,6 +149,23 @@ std::string UsageText(UsagePlatform platform) {
 
 std::string VersionLine(const std::string& version) {
   return std::string(kProgram) + " " + version + "\n";
+}
+
+int EndStart(const OptionsResult& result, UsagePlatform platform, const std::string& version) {
+  const std::string usage = UsageText(platform);
+  switch (result.action) {
+    case OptionsAction::kHelp:
+      std::fputs(usage.c_str(), stdout);
+      return 0;
+    case OptionsAction::kVersion:
+      std::fputs(VersionLine(version).c_str(), stdout);
+      return 0;
+    case OptionsAction::kRun:
+    case OptionsAction::kFail:
+      break;
+  }
+  std::fprintf(stderr, "%s\n%s", result.error.c_str(), usage.c_str());
+  return kOptionsExitCode;
 }
 
 }  // namespace plat

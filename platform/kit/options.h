@@ -48,4 +48,8 @@ std::string UsageText(UsagePlatform platform);
 // The line --version prints: the program's name and `version`.
 std::string VersionLine(const std::string& version);
 
+// Does what a result other than kRun asks (the usage or the version on standard output, or
+// the error and the usage on standard error) and returns the start's exit code.
+int EndStart(const OptionsResult& result, UsagePlatform platform, const std::string& version);
+
 }  // namespace plat

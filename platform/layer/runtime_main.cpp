@@ -2,7 +2,6 @@
 // platform's own options (how the frames are shown), then calls WinMain with the module
 // handle, no previous instance, the command line after the program's name and
 // SW_SHOWDEFAULT, and ends the process with its result.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,21 +20,10 @@ namespace {
 int ReadOptions(int argc, char** argv) {
   const plat::OptionsResult result =
       plat::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  switch (result.action) {
-    case plat::OptionsAction::kRun:
-      plat::TheBackend().Configure(result.options);
-      return -1;
-    case plat::OptionsAction::kHelp:
-      std::fputs(plat::UsageText(plat::UsagePlatform::kLinux).c_str(), stdout);
-      return 0;
-    case plat::OptionsAction::kVersion:
-      std::fputs(plat::VersionLine(FFX_VERSION).c_str(), stdout);
-      return 0;
-    case plat::OptionsAction::kFail:
-      std::fprintf(stderr, "%s\n%s", result.error.c_str(),
-                   plat::UsageText(plat::UsagePlatform::kLinux).c_str());
-      return plat::kOptionsExitCode;
+  if (result.action != plat::OptionsAction::kRun) {
+    return plat::EndStart(result, plat::UsagePlatform::kLinux, FFX_VERSION);
   }
+  plat::TheBackend().Configure(result.options);
   return -1;
 }
 

@@ -106,18 +106,7 @@ int ReadOptions(int argc, char** argv) {
     return -1;
   }
   ReachConsole();
-  const std::string usage = plat::UsageText(plat::UsagePlatform::kWindows);
-  switch (result.action) {
-    case plat::OptionsAction::kHelp:
-      std::fputs(usage.c_str(), stdout);
-      return 0;
-    case plat::OptionsAction::kVersion:
-      std::fputs(plat::VersionLine(plat::win32::Version()).c_str(), stdout);
-      return 0;
-    default:
-      std::fprintf(stderr, "%s\n%s", result.error.c_str(), usage.c_str());
-      return plat::kOptionsExitCode;
-  }
+  return plat::EndStart(result, plat::UsagePlatform::kWindows, plat::win32::Version());
 }
 
 }  // namespace
