@@ -28,9 +28,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/codes.h"
 #include "platform/kit/options.h"
+#include "platform/kit/saver.h"
 
 namespace plat {
 
@@ -59,6 +61,13 @@ class Backend {
   // scaling and the sampling), told once before any other call. A back end that shows no
   // screen, or only one way, keeps the default and need not take it.
   virtual void Configure(const StartOptions& /*options*/) {}
+
+  // Where the command line starts the program as a screen saver, told after Configure: the
+  // back end draws into `target` and hands on no input but requests to end. Returns one
+  // line naming what cannot be used (a window that is not there), or an empty one.
+  virtual std::string StartSaver(const SaverTarget& target) {
+    return "ffxdemo: '" + target.named + "': this build shows no screen to be a screen saver on";
+  }
 
   // Size of the desktop in pixels; 0 x 0 where there is no display.
   virtual void DesktopSize(int& width, int& height) = 0;

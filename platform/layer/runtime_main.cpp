@@ -2,11 +2,14 @@
 // platform's own options (how the frames are shown), then calls WinMain with the module
 // handle, no previous instance, the command line after the program's name and
 // SW_SHOWDEFAULT, and ends the process with its result.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/kit/options.h"
+#include "platform/kit/saver.h"
 #include "platform/platform.h"
 
 #ifndef FFX_VERSION
@@ -16,27 +19,42 @@
 namespace {
 
 // Help, the version, or a line that cannot be used end the start here, before any window.
+// The screen-saver framework's arguments are claimed first; `rest` gets the others.
 // Returns the exit code, or -1 to go on.
-int ReadOptions(int argc, char** argv) {
-  const plat::OptionsResult result =
-      plat::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+int ReadOptions(int argc, char** argv, std::vector<std::string>& rest) {
+  const plat::SaverArguments saver =
+      plat::ClaimXSaverArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                 std::getenv("XSCREENSAVER_WINDOW"));
+  if (!saver.error.empty()) {
+    std::fprintf(stderr, "%s\n", saver.error.c_str());
+    return plat::kOptionsExitCode;
+  }
+  rest = saver.rest;
+  const plat::OptionsResult result = plat::ParseOptions(rest);
   if (result.action != plat::OptionsAction::kRun) {
     return plat::EndStart(result, plat::UsagePlatform::kLinux, FFX_VERSION);
   }
   plat::TheBackend().Configure(result.options);
+  if (saver.target.kind != plat::SaverKind::kNone) {
+    const std::string why = plat::TheBackend().StartSaver(saver.target);
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return plat::kOptionsExitCode;
+    }
+  }
   return -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int ended = ReadOptions(argc, argv); ended >= 0) return ended;
+  std::vector<std::string> arguments;
+  if (const int ended = ReadOptions(argc, argv, arguments); ended >= 0) return ended;
 
   // Windows hands the program one string; rebuild it from the arguments, quoting those
   // that hold a space so that the words stay apart as they were given.
   std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+  for (const std::string& argument : arguments) {
     if (!commandLine.empty()) commandLine += ' ';
     if (argument.find_first_of(" \t") != std::string::npos || argument.empty()) {
       commandLine += '"' + argument + '"';

@@ -21,6 +21,7 @@
 #include "platform/kit/present.h"
 #include "platform/kit/scale.h"
 #include "platform/sdl2/box_window.h"
+#include "platform/sdl2/saver.h"
 #include "platform/sdl2/shot_saver.h"
 #include "platform/sdl2/translate.h"
 
@@ -36,6 +37,8 @@ constexpr int kDefaultRefreshHz = 60;
 // The mode a window is first made for, before the program sets one: the one it emulates.
 constexpr int kFirstModeWidth = 320;
 constexpr int kFirstModeHeight = 240;
+// How long a saver waiting for input sleeps between looks at its foreign window.
+constexpr int kSaverWaitMs = 50;
 // How the people who read it are told what to do without a screen.
 constexpr char kNoDisplayAdvice[] =
     "start it in a desktop session, or record frames with ffxdemo-record";
@@ -130,6 +133,13 @@ class SdlBackend final : public Backend {
     presentation_ = options.presentation;
   }
 
+  std::string StartSaver(const SaverTarget& target) override {
+    std::string why = plat::SaverStart(target);
+    // A saver in a window of its own shows it as the demo's window.
+    if (why.empty() && target.kind == SaverKind::kOwnWindow) windowed_ = true;
+    return why;
+  }
+
   void DesktopSize(int& width, int& height) override {
     width = 0;
     height = 0;
@@ -143,7 +153,9 @@ class SdlBackend final : public Backend {
 
   bool OpenWindow(int width, int height) override {
     if (!StartVideo()) return false;
-    if (windowed_) {
+    if (SaverInForeignWindow()) {
+      window_ = SaverWrapWindow();
+    } else if (windowed_) {
       // A window of the desktop's, sized for the mode; the program's size is the screen's.
       const Rect place = WindowedPlace(kFirstModeWidth, kFirstModeHeight);
       window_ =
@@ -161,15 +173,13 @@ class SdlBackend final : public Backend {
       ReportNoWindow("a window");
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
+    if (!MakeRenderer()) {
       ReportNoWindow("to draw into the window");
       SDL_DestroyWindow(window_);
       window_ = nullptr;
       return false;
     }
-    SDL_RaiseWindow(window_);
+    if (!SaverInForeignWindow()) SDL_RaiseWindow(window_);
     SDL_StartTextInput();
     UpdateRefreshPeriod();
     DropWindowEvents();
@@ -180,7 +190,7 @@ class SdlBackend final : public Backend {
 
   // The program's exclusive mode is the whole screen, unless the person asked for a window.
   void SetFullscreen(bool on) override {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr || SaverInForeignWindow()) return;
     programFullscreen_ = on;
     ShowOnScreenOrWindow();
     UpdateRefreshPeriod();
@@ -210,6 +220,7 @@ class SdlBackend final : public Backend {
 
   void PumpEvents() override {
     if (!videoUp_) return;
+    if (SaverRunning()) PumpSaver();
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);
   }
@@ -219,6 +230,13 @@ class SdlBackend final : public Backend {
     bool reported = false;
     SDL_Event event;
     while (!reported) {
+      // The foreign window's news comes on a connection of the saver's, which SDL does not
+      // wait on.
+      if (SaverInForeignWindow()) {
+        reported = PumpSaver();
+        if (!reported && SDL_WaitEventTimeout(&event, kSaverWaitMs) == 1) reported = Handle(event);
+        continue;
+      }
       if (SDL_WaitEvent(&event) != 1) return;
       reported = Handle(event);
     }
@@ -258,6 +276,9 @@ class SdlBackend final : public Backend {
   // which many machines lack), the back end's own.
   void ShowMessageBox(const char* text, const char* caption, MessageBoxKind kind,
                       bool hasOwner) override {
+    // Nobody can answer a box behind the framework's grab of the input: the line the layer
+    // wrote on standard error is all a saver says.
+    if (SaverRunning()) return;
     SDL_Window* parent = hasOwner ? window_ : nullptr;
     if (StartVideo() && SDL_ShowSimpleMessageBox(BoxFlags(kind), caption, text, parent) == 0) {
       return;
@@ -267,10 +288,13 @@ class SdlBackend final : public Backend {
 
   std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(SDL_GetTicks64()); }
 
-  void ShowPointer(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  // The framework owns the pointer over its window, and the screen saver it runs.
+  void ShowPointer(bool visible) override {
+    if (!SaverInForeignWindow()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
 
   void InhibitScreenSaver(bool inhibit) override {
-    if (!StartVideo()) return;
+    if (SaverRunning() || !StartVideo()) return;
     if (inhibit) {
       SDL_DisableScreenSaver();
     } else {
@@ -284,7 +308,9 @@ class SdlBackend final : public Backend {
     videoTried_ = true;
     // Signals keep their usual meaning; the screen saver is the layer's to allow or not;
     // closing the window is a request the program answers, not an end of the event loop.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A saver ends on the framework's SIGTERM or SIGINT, which SDL turns into its quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, SaverRunning() ? "0" : "1");
+    if (SaverInForeignWindow()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
@@ -396,6 +422,56 @@ class SdlBackend final : public Backend {
     if (renderer_ == nullptr) return;
     if (key == PlatformKey::kSwitchScreen) SwitchScreen();
     if (key == PlatformKey::kSavePicture) SavePicture();
+  }
+
+  // Vsync where the renderer has it.
+  bool MakeRenderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    return renderer_ != nullptr;
+  }
+
+  // SDL reads a foreign window's size once, when it wraps it: a new size is a new wrap.
+  void WrapForeignWindowAgain() {
+    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    scaled_ = nullptr;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    textureWidth_ = textureHeight_ = scaledWidth_ = scaledHeight_ = 0;
+    window_ = SaverWrapWindow();
+    if (window_ == nullptr || !MakeRenderer()) return;
+    if (modeWidth_ > 0) MakeTexture();
+    Redraw();
+  }
+
+  // The saver's own news: the program active from the start and whatever the person does,
+  // and the foreign window's size and end. True when it reported input.
+  bool PumpSaver() {
+    bool reported = false;
+    if (!saverActivated_ && window_ != nullptr) {
+      saverActivated_ = true;
+      QueueInput(InputEvent{InputKind::Activated});
+      reported = true;
+    }
+    switch (SaverPollWindow()) {
+      case SaverWindowNews::kResized:
+        WrapForeignWindowAgain();
+        break;
+      case SaverWindowNews::kGone:
+        // Nothing is drawn into a window that is not there any more.
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        texture_ = scaled_ = nullptr;
+        QueueInput(InputEvent{InputKind::CloseRequest});
+        reported = true;
+        break;
+      case SaverWindowNews::kNone:
+        break;
+    }
+    return reported;
   }
 
   bool MakeTexture() {
@@ -524,7 +600,13 @@ class SdlBackend final : public Backend {
     SDL_Event next;
     const bool hasNext =
         SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
-    const SdlMeaning meaning = MeaningOf(event, hasNext ? &next : nullptr);
+    SdlMeaning meaning = MeaningOf(event, hasNext ? &next : nullptr);
+    if (SaverRunning()) {
+      if (meaning.takesNext) SDL_PeepEvents(&next, 1, SDL_GETEVENT, next.type, next.type);
+      meaning.takesNext = false;
+      meaning.platformKey = PlatformKey::kNone;
+      meaning.reports = meaning.reports && SaverPassesInput(meaning.input);
+    }
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
       // A platform key's press is the platform's, and so are its repeats and its release,
       // even once the modifier that made it one has been let go.
@@ -573,7 +655,8 @@ class SdlBackend final : public Backend {
   ShotSaver saver_;                       // F12's pictures, written by a thread of their own
   std::int64_t refreshPeriodNs_ = 0;      // as the window's display reports it; 0 where it does not
   PaceState pace_;                        // when the program's next frame is due
-  RefreshClock clock_;  // the screen's refreshes, where presents do not wait for them
+  RefreshClock clock_;           // the screen's refreshes, where presents do not wait for them
+  bool saverActivated_ = false;  // a saver's program has been told it is active
 };
 
 }  // namespace

@@ -45,4 +45,24 @@ TEST(RuntimeMainTest, WinMainGetsTheStartUpValuesAndItsResultIsTheExitCode) {
   }
 }
 
+// A screen saver's arguments are the platform's, claimed before the program's command line:
+// where they cannot be used, one line says why and WinMain never runs.
+TEST(RuntimeMainTest, ScreenSaverArgumentsThatCannotBeUsedEndTheStartBeforeWinMain) {
+  const struct {
+    const char* arguments;
+    const char* line;
+  } cases[] = {
+      {"-window-id",
+       "ffxdemo: '-window-id' needs the number of the window to draw into (decimal, "
+       "or hexadecimal after 0x)\n"},
+      // The headless back end shows no screen to draw a saver on.
+      {"one -root 5", "ffxdemo: '-root': this build shows no screen to be a screen saver on\n"},
+  };
+  for (const auto& c : cases) {
+    const ProbeRun run = RunProbe(std::string(c.arguments) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 2) << c.arguments;
+    EXPECT_EQ(run.output, c.line) << c.arguments;
+  }
+}
+
 }  // namespace
