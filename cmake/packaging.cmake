@@ -53,6 +53,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The screen saver is there for those who run the X framework; the demo needs none of it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 # The long description, below the summary line; CPack indents it and marks the empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "ffxdemo takes the whole screen and shows an endless animation composed in
