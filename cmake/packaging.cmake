@@ -65,5 +65,6 @@ wave into a blue haze. Space toggles a frame-rate readout, Escape quits.
 
 Started in a folder that holds a picture named fondo.pcx, it shows that
 folder's pictures instead of its own. The package also has ffxdemo-record,
-which runs the demo without a screen and saves its frames as PNG files.")
+which runs the demo without a screen and saves its frames as PNG files.
+With xscreensaver installed, the demo is one of its screen savers too.")
 include(CPack)
