@@ -159,4 +159,9 @@ SaverArguments ClaimWindowsSaverArguments(const std::vector<std::string>& argume
   return result;
 }
 
+bool SaverPointerMoved(int dx, int dy) {
+  return dx > kSaverPointerSlack || dx < -kSaverPointerSlack || dy > kSaverPointerSlack ||
+         dy < -kSaverPointerSlack;
+}
+
 }  // namespace plat

@@ -49,4 +49,10 @@ SaverArguments ClaimXSaverArguments(const std::vector<std::string>& arguments,
 SaverArguments ClaimWindowsSaverArguments(const std::vector<std::string>& arguments,
                                           bool startedAsSaver);
 
+// A running saver on the whole screen ends when the pointer has moved more than this many
+// pixels across or down from where it was first seen: less is a table's tremor, not a
+// person.
+constexpr int kSaverPointerSlack = 4;
+bool SaverPointerMoved(int dx, int dy);
+
 }  // namespace plat

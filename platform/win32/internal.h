@@ -10,6 +10,7 @@
 
 #include "platform/chain_rules.h"
 #include "platform/kit/options.h"
+#include "platform/kit/saver.h"
 #include "platform/kit/scale.h"
 
 namespace plat::win32 {
@@ -77,6 +78,18 @@ void WindowAdopt(HWND window);
 // mode; or the program's own full-screen popup.
 void WindowShowWindowed(int modeWidth, int modeHeight);
 void WindowShowFullScreen();
+
+// The screen saver (saver.cpp). SaverStart, before WinMain, does what the system's start as
+// a saver asks: the settings dialog (an exit code), or the options and show command of /s
+// and /p (-1: go on); `error` gets the line of an argument that cannot be used. The rest
+// are hooks of the window's: the program's window adopted (a preview's becomes a child of
+// the preview's window), a preview placed over its parent's client area (true where it is
+// one), and the input a saver takes (true where the message is the saver's alone).
+int SaverStart(const SaverTarget& target, StartOptions& options, int& showCommand,
+               std::string& error);
+void SaverAdopt(HWND window, WNDPROC programProc);
+bool SaverPlacePreview();
+bool SaverMessage(HWND window, UINT message, WPARAM wParam);
 
 // Saving pictures (shot.cpp), off the frame's path: the frame is copied, then a thread of
 // their own writes it and the frame as shown on an output of outputWidth x outputHeight as

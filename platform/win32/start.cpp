@@ -96,12 +96,36 @@ void ReachConsole() {
   if (err) std::freopen("CONOUT$", "w", stderr);
 }
 
-// Help, the version, or a line that cannot be used end the start here, before any window.
+// Started by the system as a screen saver: the program's file is named *.scr.
+bool StartedAsSaver() {
+  std::wstring path(MAX_PATH, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+  if (length < 4 || length >= path.size()) return false;
+  return lstrcmpiW(path.c_str() + length - 4, L".scr") == 0;
+}
+
+// Help, the version, or a line that cannot be used end the start here, before any window,
+// and so do the screen saver's settings. Its arguments are claimed first.
 // Returns the exit code, or -1 to go on.
-int ReadOptions(int argc, char** argv) {
-  const plat::OptionsResult result =
-      plat::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+int ReadOptions(int argc, char** argv, int& showCommand) {
+  const plat::SaverArguments saver = plat::ClaimWindowsSaverArguments(
+      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), StartedAsSaver());
+  if (!saver.error.empty()) {
+    ReachConsole();
+    std::fprintf(stderr, "%s\n", saver.error.c_str());
+    return plat::kOptionsExitCode;
+  }
+  plat::OptionsResult result = plat::ParseOptions(saver.rest);
   if (result.action == plat::OptionsAction::kRun) {
+    if (saver.target.kind != plat::SaverKind::kNone) {
+      std::string error;
+      const int ended = plat::win32::SaverStart(saver.target, result.options, showCommand, error);
+      if (!error.empty()) {
+        ReachConsole();
+        std::fprintf(stderr, "%s\n", error.c_str());
+      }
+      if (ended >= 0) return ended;
+    }
     plat::win32::ScreenConfigure(result.options);
     return -1;
   }
@@ -112,8 +136,9 @@ int ReadOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int ended = ReadOptions(argc, argv); ended >= 0) return ended;
+  int showCommand = ShowCommand();
+  if (const int ended = ReadOptions(argc, argv, showCommand); ended >= 0) return ended;
   FindPictures();
   return WinMain(GetModuleHandleA(nullptr), nullptr, AfterProgramName(GetCommandLineA()),
-                 ShowCommand());
+                 showCommand);
 }

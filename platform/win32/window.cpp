@@ -78,6 +78,7 @@ void Switch() {
 
 // The program's procedure on the rest: what a window changes, only while in a window.
 LRESULT CALLBACK LayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (SaverMessage(window, message, wParam)) return 0;
   const bool windowed = ScreenWindowed();
   switch (message) {
     case WM_SYSKEYDOWN:
@@ -153,10 +154,11 @@ void WindowAdopt(HWND window) {
   if (GetWindowTextA(window, state.title, kTitleBytes) <= 0) state.title[0] = '\0';
   state.programProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LayerProc)));
+  SaverAdopt(window, state.programProc);
 }
 
 void WindowShowWindowed(int modeWidth, int modeHeight) {
-  if (state.window == nullptr) return;
+  if (state.window == nullptr || SaverPlacePreview()) return;
   const RECT outer = state.placed ? state.placement : FirstPlacement(modeWidth, modeHeight);
   SetWindowLongPtrA(state.window, GWL_STYLE, kWindowStyle);
   SetWindowLongPtrA(state.window, GWL_EXSTYLE,

@@ -195,4 +195,17 @@ TEST(ClaimWindowsSaverArguments, NamesWhatCannotBeUsedInOneLine) {
   }
 }
 
+TEST(SaverPointerMoved, ASmallTremorIsNoMove) {
+  const struct {
+    int dx, dy;
+    bool moved;
+  } cases[] = {
+      {0, 0, false}, {1, 0, false}, {0, -1, false}, {4, 4, false},  {-4, -4, false},
+      {5, 0, true},  {0, -5, true}, {10, 0, true},  {-10, 3, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plat::SaverPointerMoved(c.dx, c.dy), c.moved) << c.dx << ", " << c.dy;
+  }
+}
+
 }  // namespace
