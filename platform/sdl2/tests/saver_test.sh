@@ -2,7 +2,7 @@
 # The demo as the X screen-saver framework runs a saver, on a real X screen (xvfb-run, as
 # ctest starts it): into a window made by the test (-window-id, decimal and 0x hex, and
 # -root with the framework's window in XSCREENSAVER_WINDOW), on the root window (-root
-# alone), the picture held to the kit's presentation rule at the window's size, below
+# alone) and in a window of its own (-window), the picture held to the kit's presentation rule at the window's size, below
 # 320 x 240 too, and again after the window is resized. Keys and the pointer do not end a
 # saver; SIGTERM, SIGINT and the window's destruction do, with exit code 0. A -window-id
 # without a number, with one that is no number, or of no window: one line, exit code 2, and
@@ -141,6 +141,17 @@ host_pid=""
 # The root window, without the framework's: the whole screen.
 start_saver root -root --scale aspect
 shows 0 0 "$screen_w" "$screen_h" aspect sharp shown
+kill -TERM "$program_pid"
+ends SIGTERM
+
+# A window of its own, the demo's window, where keys do not end it either.
+start_saver own-window -window
+window=$(wait_window "$program_pid" ffxdemo "$start_limit") || fail "own-window: no window"
+read -r own_x own_y own_w own_h < <(xdotool getwindowgeometry --shell "$window" |
+  awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}')
+shows "$own_x" "$own_y" "$own_w" "$own_h" integer sharp shown
+focus_and_press "$window" Escape
+goes_on "Escape in its own window"
 kill -TERM "$program_pid"
 ends SIGTERM
 
