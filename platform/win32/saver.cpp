@@ -23,6 +23,9 @@ const wchar_t* const kRunningMutex = L"ffxdemo screen saver running";
 // How often a preview looks whether its parent is still there, in milliseconds.
 constexpr UINT_PTR kParentTimer = 1;
 constexpr UINT kParentCheckMs = 250;
+// How often a running saver looks where the pointer is, besides its moves' messages.
+constexpr UINT_PTR kPointerTimer = 2;
+constexpr UINT kPointerCheckMs = 50;
 // The settings window: its class and its client area's size, in pixels at 96 dots an inch.
 const char* const kSettingsClass = "ffxdemo settings";
 constexpr int kSettingsWidth = 300;
@@ -200,8 +203,23 @@ void EndSaver() {
   CallWindowProcA(saver.programProc, saver.window, WM_KEYDOWN, VK_ESCAPE, 1);
 }
 
-bool RunningMessage(UINT message) {
+void LookAtPointer() {
+  POINT now;
+  if (!GetCursorPos(&now)) return;
+  if (!saver.pointerSeen) {
+    saver.pointerSeen = true;
+    saver.pointerFirst = now;
+  } else if (SaverPointerMoved(now.x - saver.pointerFirst.x, now.y - saver.pointerFirst.y)) {
+    EndSaver();
+  }
+}
+
+bool RunningMessage(UINT message, WPARAM wParam) {
   switch (message) {
+    case WM_TIMER:
+      if (wParam != kPointerTimer) return false;
+      LookAtPointer();
+      return true;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_LBUTTONDOWN:
@@ -215,17 +233,9 @@ bool RunningMessage(UINT message) {
     case WM_CHAR:
     case WM_SYSCHAR:
       return true;
-    case WM_MOUSEMOVE: {
-      POINT now;
-      if (!GetCursorPos(&now)) return true;
-      if (!saver.pointerSeen) {
-        saver.pointerSeen = true;
-        saver.pointerFirst = now;
-      } else if (SaverPointerMoved(now.x - saver.pointerFirst.x, now.y - saver.pointerFirst.y)) {
-        EndSaver();
-      }
+    case WM_MOUSEMOVE:
+      LookAtPointer();
       return true;
-    }
     default:
       return false;
   }
@@ -293,6 +303,10 @@ void SaverAdopt(HWND window, WNDPROC programProc) {
   if (saver.kind != SaverKind::kRun && saver.kind != SaverKind::kPreview) return;
   saver.window = window;
   saver.programProc = programProc;
+  if (saver.kind == SaverKind::kRun) {
+    LookAtPointer();
+    SetTimer(window, kPointerTimer, kPointerCheckMs, nullptr);
+  }
   if (saver.kind == SaverKind::kPreview) {
     SetWindowLongPtrA(window, GWL_STYLE, WS_CHILD | WS_VISIBLE);
     SetParent(window, saver.previewParent);
@@ -311,7 +325,7 @@ bool SaverPlacePreview() {
 
 bool SaverMessage(HWND window, UINT message, WPARAM wParam) {
   if (saver.window == nullptr) return false;
-  if (saver.kind == SaverKind::kRun) return RunningMessage(message);
+  if (saver.kind == SaverKind::kRun) return RunningMessage(message, wParam);
   if (saver.kind == SaverKind::kPreview) return PreviewMessage(window, message, wParam);
   return false;
 }

@@ -302,7 +302,8 @@ def present_rect(width, height, scale_mode):
     """(left, top, width, height) of the frame on an output of this size."""
     if scale_mode == "stretch":
         return 0, 0, width, height
-    if scale_mode == "integer":
+    # Below the frame's size the whole-number scale shrinks it keeping its shape, as aspect.
+    if scale_mode == "integer" and width >= SCREEN_W and height >= SCREEN_H:
         scale, left, top = fit(width, height)
         return left, top, SCREEN_W * scale, SCREEN_H * scale
     # The largest rectangle of the frame's shape, its free side cut down to whole pixels.

@@ -9,6 +9,10 @@
 //   scrcheck settings SCR SCALE SMOOTH
 //     Runs "SCR /c", chooses SCALE (integer, aspect, stretch) and SMOOTH (0 or 1) in its
 //     dialog and presses OK. Exit code 0 when the dialog came and the saver ended with 0.
+//   scrcheck move DX DY
+//     Moves the pointer by DX, DY pixels through the system, as a person's mouse does (under
+//     Wine, X pointer moves of other clients do not reach a full-screen program's view of
+//     the pointer). Prints where it went; exit code 0 when it got there.
 #include <windows.h>
 
 #include <cstdint>
@@ -153,13 +157,27 @@ int Settings(const char* scr, const char* scale, bool smooth) {
 
 }  // namespace
 
+int Move(int dx, int dy) {
+  POINT from;
+  if (!GetCursorPos(&from) || !SetCursorPos(from.x + dx, from.y + dy)) return 1;
+  POINT to{0, 0};
+  GetCursorPos(&to);
+  std::printf("the pointer moved from (%ld, %ld) to (%ld, %ld)\n", from.x, from.y, to.x, to.y);
+  return to.x == from.x + dx && to.y == from.y + dy ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "move") == 0) {
+    return Move(std::atoi(argv[2]), std::atoi(argv[3]));
+  }
   if (argc == 4 && std::strcmp(argv[1], "preview") == 0) {
     return Preview(argv[2], static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
   }
   if (argc == 5 && std::strcmp(argv[1], "settings") == 0) {
     return Settings(argv[2], argv[3], std::strcmp(argv[4], "1") == 0);
   }
-  std::fprintf(stderr, "usage: scrcheck preview SCR MS | scrcheck settings SCR SCALE SMOOTH\n");
+  std::fprintf(stderr,
+               "usage: scrcheck preview SCR MS | scrcheck settings SCR SCALE SMOOTH | scrcheck "
+               "move DX DY\n");
   return 2;
 }
