@@ -21,9 +21,9 @@ struct SaverState {
 
 SaverState state;
 
-// A foreign window can go at any moment, and every request for it then fails: SDL's own
-// handler would end the process on the first, Xlib's default does. The watch notices the
-// end and the saver ends cleanly instead.
+// A foreign window can go at any moment, and every request for it then fails: Xlib's
+// default handler would end the process on the first, and SDL's hangs it. The watch
+// notices the end and the saver ends cleanly instead.
 int CountError(Display*, XErrorEvent*) {
   ++state.xErrors;
   return 0;
@@ -81,10 +81,13 @@ bool SaverInForeignWindow() { return state.watch != nullptr; }
 
 SDL_Window* SaverWrapWindow() {
   if (state.watch == nullptr || state.gone) return nullptr;
-  return SDL_CreateWindowFrom(
+  SDL_Window* window = SDL_CreateWindowFrom(
       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(state.window)));
+  // Over SDL's own handler, which would ask the server to restore its modes from inside
+  // Xlib's error path and hang there.
+  XSetErrorHandler(CountError);
+  return window;
 }
-
 SaverWindowNews SaverPollWindow() {
   if (state.watch == nullptr || state.gone) return SaverWindowNews::kNone;
   SaverWindowNews news = SaverWindowNews::kNone;

@@ -31,7 +31,10 @@ fail() {
 }
 daemon_pid=""
 reachable=""
+saver_pid=""
 end_all() {
+  # A saver the daemon failed to end outlives no test.
+  [ -n "$saver_pid" ] && kill -KILL "$saver_pid" 2>/dev/null
   if [ -n "$daemon_pid" ]; then
     as_user xscreensaver-command -exit >/dev/null 2>&1
     wait_exit "$daemon_pid" "$exit_limit"
