@@ -18,7 +18,7 @@
 #include "platform/kit/fit.h"
 #include "platform/layer/seam.h"
 #include "platform/platform.h"
-#include "platform/sdl2/shot_saver.h"
+#include "platform/sdl2/shot.h"
 #include "png/pngio.h"
 
 namespace {
@@ -185,8 +185,9 @@ TEST(PlatformKeys, FlipsGoOnWhileF12sPictureIsSavedAndItIsTheFrameShown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     files.clear();
     if (!fs::exists(home / "Pictures")) continue;
+    // The hidden names the files are written under until they are whole are not theirs.
     for (const auto& entry : fs::directory_iterator(home / "Pictures")) {
-      files.push_back(entry.path());
+      if (entry.path().filename().string()[0] != '.') files.push_back(entry.path());
     }
   }
   plat::SetShotHook(nullptr);
