@@ -4,8 +4,12 @@
 // is the frame shown at the press; Alt+Enter and F11 switch between window and screen
 // without the program hearing them, and its flip chain stays as it was.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -247,6 +251,74 @@ TEST(PlatformKeys, SwitchingKeepsTheChainAndTheProgramNeverHearsTheKeys) {
   const int presentsBefore = plat::Counts().presents;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(FlipColour(0x00101010u));
   EXPECT_EQ(plat::Counts().presents - presentsBefore, 5);
+}
+
+// F12 then Escape at once, as a person ending the demo right after the key: the program
+// ends while its picture is saved, ten times, the save held back longer and longer so that
+// it ends before, across and past the saver's bound. Each time the program ends with 0 soon
+// after the bound, leaving both files whole or neither, and no hidden file.
+TEST(PlatformKeys, F12ThenEscapeAtOnceLeavesBothFilesOrNone) {
+  const int delaysMs[] = {0, 0, 0, 1000, 1800, 1900, 1950, 2000, 2100, 2600};
+  int pairs = 0;
+  for (const int delayMs : delaysMs) {
+    SCOPED_TRACE(testing::Message() << "save held " << delayMs << " ms");
+    const fs::path home = fs::path(FFX_TEST_WORK_DIR) / "f12_then_escape" /
+                          ("held-" + std::to_string(delayMs) + "-" + std::to_string(pairs));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const std::string homeVariable = "HOME=" + home.string();
+    const std::string delayVariable = "FFX_TEST_SAVE_DELAY_MS=" + std::to_string(delayMs);
+    std::vector<std::string> variables = {homeVariable, delayVariable, "SDL_VIDEODRIVER=offscreen"};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string entry = *variable;
+      if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0) {
+        variables.push_back(entry);
+      }
+    }
+    std::vector<char*> childEnvironment;
+    for (std::string& entry : variables) childEnvironment.push_back(entry.data());
+    childEnvironment.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, STDOUT_FILENO);
+      char binary[] = FFX_F12_THEN_ESCAPE;
+      char* arguments[] = {binary, nullptr};
+      execve(binary, arguments, childEnvironment.data());
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(took, std::chrono::milliseconds(delayMs + plat::kShotExitLimitMs + 3000));
+
+    std::vector<std::string> names;
+    if (fs::exists(home / "Pictures")) {
+      for (const auto& entry : fs::directory_iterator(home / "Pictures")) {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    if (names.empty()) continue;
+    ASSERT_EQ(names.size(), 2u) << names[0];
+    EXPECT_EQ(names[0].substr(0, names[0].size() - 10) + ".png", names[1]) << names[0];
+    for (const std::string& name : names) {
+      std::vector<std::uint32_t> pixels;
+      int width = 0;
+      int height = 0;
+      std::string error;
+      EXPECT_TRUE(
+          PNG_ReadPixels((home / "Pictures" / name).string(), &pixels, &width, &height, &error))
+          << error;
+    }
+    ++pairs;
+  }
+  // The saves that were not held at all are whole by the bound on any machine.
+  EXPECT_GE(pairs, 3);
 }
 
 }  // namespace
