@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -430,6 +431,7 @@ TEST_F(ShotTest, TheLargestOutputIsSavedInBoundedMemoryAndALargerOneRefusedAtOnc
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     const auto start = std::chrono::steady_clock::now();
+    std::fflush(stdout);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -449,6 +451,9 @@ TEST_F(ShotTest, TheLargestOutputIsSavedInBoundedMemoryAndALargerOneRefusedAtOnc
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child crashed: " << status;
     ASSERT_EQ(got, static_cast<ssize_t>(sizeof grown));
     EXPECT_LT(grown[0], kBound) << "bytes of peak memory the save took";
+    std::printf("%d x %d: the peak grew by %.1f MiB in %.1f s\n", c.width, c.height,
+                static_cast<double>(grown[0]) / (1 << 20),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (c.saved) {
       EXPECT_EQ(grown[1], static_cast<long>(plat::ShotProblem::kNone));
       int width = 0;
