@@ -102,26 +102,41 @@ NoticeLayout LayOutNotice(const std::string& text, int outputWidth, int outputHe
 }
 
 std::vector<std::uint32_t> DrawNotice(const NoticeLayout& layout) {
+  if (layout.scale <= 0 || layout.box.width <= 0 || layout.box.height <= 0) return {};
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(layout.box.width) * layout.box.height);
+  NoticeLayout here = layout;
+  here.box.x = 0;
+  here.box.y = 0;
+  std::vector<std::uint32_t> small;
+  DrawNoticeOver(here, reinterpret_cast<std::uint8_t*>(pixels.data()), layout.box.width,
+                 layout.box.height, static_cast<std::ptrdiff_t>(layout.box.width) * 4, small);
+  return pixels;
+}
+
+void DrawNoticeOver(const NoticeLayout& layout, std::uint8_t* pixels, int width, int height,
+                    std::ptrdiff_t pitch, std::vector<std::uint32_t>& small) {
   const int scale = layout.scale;
-  if (scale <= 0 || layout.box.width <= 0 || layout.box.height <= 0) return {};
+  const Rect& box = layout.box;
+  if (pixels == nullptr || scale <= 0 || box.width <= 0 || box.height <= 0 || box.x < 0 ||
+      box.y < 0 || box.x + box.width > width || box.y + box.height > height) {
+    return;
+  }
   // Drawn at the font's own size, then each pixel made a scale x scale block.
-  const int width = layout.box.width / scale;
-  const int height = layout.box.height / scale;
-  std::vector<std::uint32_t> small(static_cast<std::size_t>(width) * height, kNoticePaper);
-  const TextCanvas canvas{reinterpret_cast<std::uint8_t*>(small.data()), width, height,
-                          static_cast<std::ptrdiff_t>(width) * 4};
+  const int smallWidth = box.width / scale;
+  const int smallHeight = box.height / scale;
+  small.assign(static_cast<std::size_t>(smallWidth) * smallHeight, kNoticePaper);
+  const TextCanvas canvas{reinterpret_cast<std::uint8_t*>(small.data()), smallWidth, smallHeight,
+                          static_cast<std::ptrdiff_t>(smallWidth) * 4};
   int y = kPadding;
   for (const std::string& line : layout.lines) {
     DrawText(canvas, kPadding, y, line.data(), static_cast<int>(line.size()), kNoticeInk);
     y += TextLineHeight();
   }
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(layout.box.width) * layout.box.height);
-  for (int py = 0; py < layout.box.height; ++py) {
-    const std::uint32_t* from = small.data() + static_cast<std::size_t>(py / scale) * width;
-    std::uint32_t* to = pixels.data() + static_cast<std::size_t>(py) * layout.box.width;
-    for (int px = 0; px < layout.box.width; ++px) to[px] = from[px / scale];
+  for (int py = 0; py < box.height; ++py) {
+    const std::uint32_t* from = small.data() + static_cast<std::size_t>(py / scale) * smallWidth;
+    auto* to = reinterpret_cast<std::uint32_t*>(pixels + (box.y + py) * pitch) + box.x;
+    for (int px = 0; px < box.width; ++px) to[px] = from[px / scale];
   }
-  return pixels;
 }
 
 }  // namespace plat

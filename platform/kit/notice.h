@@ -4,6 +4,7 @@
 // never shows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,5 +35,12 @@ NoticeLayout LayOutNotice(const std::string& text, int outputWidth, int outputHe
 
 // The notice's pixels: box.width x box.height 0x00RRGGBB values, rows box.width apart.
 std::vector<std::uint32_t> DrawNotice(const NoticeLayout& layout);
+
+// The same drawn over an output of `width` x `height` pixels, rows `pitch` bytes apart, in
+// the layout's box, for a back end that writes the output's pixels itself. `small` is the
+// caller's, for the text at the font's own size; nothing is drawn where it is too small.
+// The output is only written, never read.
+void DrawNoticeOver(const NoticeLayout& layout, std::uint8_t* pixels, int width, int height,
+                    std::ptrdiff_t pitch, std::vector<std::uint32_t>& small);
 
 }  // namespace plat

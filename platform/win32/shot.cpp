@@ -56,6 +56,8 @@ struct ShotState {
   ULONGLONG endAt;         // GetTickCount64 when saves are given up, once ending
   std::wstring lastFrame;  // the files of the last save written, for the tests
   std::wstring lastShown;
+  std::string notice;  // the notice's text of the save that ended last
+  bool noticeNew;      // `notice` has not been taken yet
 };
 
 ShotState shots = {};
@@ -77,10 +79,16 @@ std::string Reason(DWORD code) {
   return words.empty() ? std::string("error ") + number : Utf8(words);
 }
 
+// The line of a save that ended, and its notice for the next present.
 void Report(const ShotOutcome& outcome) {
   std::FILE* stream = outcome.problem == ShotProblem::kNone ? stdout : stderr;
   std::fprintf(stream, "%s\n", ShotLine(outcome).c_str());
   std::fflush(stream);
+  const std::string text = ShotNoticeText(outcome);
+  AcquireSRWLockExclusive(&shots.lock);
+  shots.notice = text;
+  shots.noticeNew = true;
+  ReleaseSRWLockExclusive(&shots.lock);
 }
 
 std::wstring Wide(const std::string& text) {
@@ -324,6 +332,15 @@ void ShotHold(bool hold) {
   } else {
     SetEvent(shots.release);
   }
+}
+
+bool ShotTakeNotice(std::string& text) {
+  AcquireSRWLockExclusive(&shots.lock);
+  const bool taken = shots.noticeNew;
+  if (taken) text = shots.notice;
+  shots.noticeNew = false;
+  ReleaseSRWLockExclusive(&shots.lock);
+  return taken;
 }
 
 long ShotsPending() { return InterlockedCompareExchange(&shots.pending, 0, 0); }

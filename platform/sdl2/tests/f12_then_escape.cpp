@@ -1,8 +1,9 @@
 // A small program of the saver's tests, written against the Windows calls as the demo makes
 // them: a full-screen window and a flip chain at 320 x 240 x 32 on SDL's offscreen driver,
 // one frame flipped, then F12 and Escape put into SDL's queue at once. It flips on until the
-// quit message, and so ends while the picture is being saved. Exit code 0, or 2 with the
-// step that failed named on standard error. FFX_TEST_SAVE_DELAY_MS, where set, holds the
+// quit message, and so ends while the picture is being saved; "quit at NS" on standard
+// output says when, on the steady clock. Exit code 0, or 2 with the step that failed named
+// on standard error. FFX_TEST_SAVE_DELAY_MS, where set, holds the
 // save that long before it starts, so that a run can end past the saver's bound.
 #include <SDL.h>
 
@@ -101,7 +102,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   MSG message;
   for (DWORD frame = 0;; ++frame) {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
+      if (message.message == WM_QUIT) {
+        // When the program's end began, on the clock the test reads too.
+        std::printf("quit at %lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count()));
+        std::fflush(stdout);
+        return static_cast<int>(message.wParam);
+      }
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }

@@ -278,23 +278,38 @@ TEST(PlatformKeys, F12ThenEscapeAtOnceLeavesBothFilesOrNone) {
     std::vector<char*> childEnvironment;
     for (std::string& entry : variables) childEnvironment.push_back(entry.data());
     childEnvironment.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      const int devNull = open("/dev/null", O_WRONLY);
-      dup2(devNull, STDOUT_FILENO);
+      close(output[0]);
+      dup2(output[1], STDOUT_FILENO);
       char binary[] = FFX_F12_THEN_ESCAPE;
       char* arguments[] = {binary, nullptr};
       execve(binary, arguments, childEnvironment.data());
       _exit(127);
     }
+    close(output[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) {
+      said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(output[0]);
+    const auto ended = std::chrono::steady_clock::now();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_LT(took, std::chrono::milliseconds(delayMs + plat::kShotExitLimitMs + 3000));
+    // From the quit message to the end: the saver's bound, or the hold where it is longer,
+    // and the rest of the end.
+    const std::size_t at = said.find("quit at ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::chrono::steady_clock::time_point quit(
+        std::chrono::nanoseconds(std::stoll(said.substr(at + 8))));
+    EXPECT_LT(ended - quit,
+              std::chrono::milliseconds(std::max(delayMs, plat::kShotExitLimitMs) + 3000));
 
     std::vector<std::string> names;
     if (fs::exists(home / "Pictures")) {
