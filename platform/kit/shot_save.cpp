@@ -8,6 +8,8 @@ namespace {
 constexpr int kFrameSlot = 0;
 constexpr int kShownSlot = 1;
 constexpr int kBytesPerPixel = 4;
+// Each row of the shown picture comes from the scale step.
+static_assert(kShotMaxSide <= kScaleMaxOutputWidth, "a row the scale step cannot make");
 
 // The outcome of a failed file call on `path`.
 ShotOutcome FileFailure(FileResult result, const std::string& path, const std::string& detail) {
