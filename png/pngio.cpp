@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace {
 
@@ -22,24 +21,6 @@ void ErrorFn(png_structp png, png_const_charp message) {
 }
 
 void WarningFn(png_structp, png_const_charp) {}
-
-// Where an encoding in memory goes; `full` once a byte could not be kept.
-struct MemoryOut {
-  std::vector<std::uint8_t>* bytes;
-  bool full;
-};
-
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<MemoryOut*>(png_get_io_ptr(png));
-  if (out->full) return;
-  try {
-    out->bytes->insert(out->bytes->end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    out->full = true;
-  }
-}
-
-void FlushNothing(png_structp) {}
 
 // The libpng calls of a write to where the io is set, kept apart so that nothing live
 // across setjmp changes.
@@ -136,24 +117,6 @@ bool PNG_WritePixels(const std::string& path, const std::uint32_t* pixels, int w
     *err = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  return ok;
-}
-
-bool PNG_EncodePixels(const std::uint32_t* pixels, int width, int height, int pitchPixels,
-                      std::vector<std::uint8_t>* bytes, std::string* error) {
-  std::string scratch;
-  std::string* const err = error ? error : &scratch;
-  bytes->clear();
-  if (!SizeIsGood(width, height, pitchPixels, err)) return false;
-  MemoryOut out{bytes, false};
-  bool ok = Encode(pixels, width, height, pitchPixels, err, [&out](png_structp png) {
-    png_set_write_fn(png, &out, AppendBytes, FlushNothing);
-  });
-  if (ok && out.full) {
-    *err = "out of memory";
-    ok = false;
-  }
-  if (!ok) bytes->clear();
   return ok;
 }
 

@@ -11,12 +11,6 @@
 bool PNG_WritePixels(const std::string& path, const std::uint32_t* pixels, int width, int height,
                      int pitchPixels, std::string* error);
 
-// Encodes width x height pixels, rows `pitchPixels` apart, as an 8-bit RGB PNG in memory,
-// for a writer that makes its file its own way. On failure returns false, leaves *bytes
-// empty and says why in *error.
-bool PNG_EncodePixels(const std::uint32_t* pixels, int width, int height, int pitchPixels,
-                      std::vector<std::uint8_t>* bytes, std::string* error);
-
 // Reads a PNG of any colour type into packed 0x00RRGGBB pixels (alpha is dropped).
 bool PNG_ReadPixels(const std::string& path, std::vector<std::uint32_t>* pixels, int* width,
                     int* height, std::string* error);

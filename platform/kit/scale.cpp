@@ -419,6 +419,45 @@ bool ScaleToRect(const ScaleSource& source, const ScaleOutput& output, const Rec
   return true;
 }
 
+bool ScaleRowToRect(const ScaleSource& source, int outputWidth, int outputHeight, const Rect& dest,
+                    Sampling sampling, int y, std::uint32_t* out, ScaleScratch& scratch) {
+  // The output is only checked for its size here: its one row is the caller's.
+  const ScaleOutput shape{reinterpret_cast<std::uint8_t*>(out), outputWidth, outputHeight,
+                          outputWidth * kBytesPerPixel};
+  if (!UsableOutput(source, shape) || y < 0 || y >= outputHeight || dest.width <= 0 ||
+      dest.height <= 0 || dest.x < 0 || dest.y < 0 || dest.width > outputWidth - dest.x ||
+      dest.height > outputHeight - dest.y) {
+    return false;
+  }
+  PrepareColumns(source, dest, sampling, scratch, outputWidth);
+  if (y == 0) scratch.acrossRow[0] = scratch.acrossRow[1] = -1;
+  std::fill(out, out + dest.x, 0u);
+  std::fill(out + dest.x + dest.width, out + outputWidth, 0u);
+  const int dy = y - dest.y;
+  if (dy < 0 || dy >= dest.height) {
+    std::fill(out + dest.x, out + dest.x + dest.width, 0u);
+  } else if (sampling == Sampling::kSharp) {
+    ExpandRuns(out + dest.x, SourceRow(source, SharpTap(dy, dest.height, source.height)), scratch,
+               dest.width);
+  } else {
+    const SmoothTap tap = SmoothTapAt(dy, dest.height, source.height);
+    const int top = AcrossSlot(source, tap.first, -1, dest, scratch);
+    const int bottom = AcrossSlot(source, tap.second, top, dest, scratch);
+    MixDown(scratch.across[top].data(), scratch.across[bottom].data(), tap.weight, dest.width,
+            out + dest.x);
+  }
+  return true;
+}
+
+void ReserveScaleScratch(ScaleScratch& scratch, int width) {
+  if (width <= 0) return;
+  const auto pixels = static_cast<std::size_t>(width);
+  scratch.row.reserve(pixels);
+  scratch.sharpRuns.reserve(pixels);
+  scratch.smoothColumns.reserve(pixels);
+  for (auto& across : scratch.across) across.reserve(pixels * kBytesPerPixel);
+}
+
 bool ScaleToOutput(const ScaleSource& source, const ScaleOutput& output,
                    const Presentation& presentation, ScaleScratch& scratch) {
   const Rect dest =

@@ -73,6 +73,18 @@ std::uint32_t PresentedPixel(const ScaleSource& source, const Rect& dest, Sampli
 bool ScaleToRect(const ScaleSource& source, const ScaleOutput& output, const Rect& dest,
                  Sampling sampling, ScaleScratch& scratch);
 
+// One row of that output: row y of an outputWidth x outputHeight output, written into the
+// outputWidth pixels at `out`, so that a picture of any height is made a row at a time in
+// one row's memory. Row 0 forgets the frame rows mixed for an earlier frame; the other rows
+// may come in any order while the frame stays as it was. False, writing nothing, where
+// ScaleToRect would refuse, or for a row outside the output.
+bool ScaleRowToRect(const ScaleSource& source, int outputWidth, int outputHeight, const Rect& dest,
+                    Sampling sampling, int y, std::uint32_t* out, ScaleScratch& scratch);
+
+// Makes room in `scratch` for outputs up to `width` pixels wide, so that no later call of the
+// step allocates for them.
+void ReserveScaleScratch(ScaleScratch& scratch, int width);
+
 // The same with the picture where the presentation puts it (PresentRect); a whole-number
 // scale sampled sharp goes the way of the step above.
 bool ScaleToOutput(const ScaleSource& source, const ScaleOutput& output,

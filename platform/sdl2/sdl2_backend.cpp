@@ -21,8 +21,9 @@
 #include "platform/kit/present.h"
 #include "platform/kit/scale.h"
 #include "platform/sdl2/box_window.h"
+#include "platform/sdl2/notice.h"
 #include "platform/sdl2/saver.h"
-#include "platform/sdl2/shot_saver.h"
+#include "platform/sdl2/shot.h"
 #include "platform/sdl2/translate.h"
 
 namespace plat {
@@ -539,9 +540,10 @@ class SdlBackend final : public Backend {
     SDL_RenderClear(renderer_);
     int outWidth = 0;
     int outHeight = 0;
-    if (hasFrame_ && SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight) == 0) {
-      const Rect dest =
-          PresentRect(outWidth, outHeight, textureWidth_, textureHeight_, presentation_.scale);
+    const bool sized = SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight) == 0;
+    Rect dest;
+    if (hasFrame_ && sized) {
+      dest = PresentRect(outWidth, outHeight, textureWidth_, textureHeight_, presentation_.scale);
       const SDL_Rect target{dest.x, dest.y, dest.width, dest.height};
       if (presentation_.sampling == Sampling::kSharp &&
           IsWholeScale(dest, textureWidth_, textureHeight_)) {
@@ -550,7 +552,15 @@ class SdlBackend final : public Backend {
         SDL_RenderCopy(renderer_, scaled_, nullptr, &target);
       }
     }
+    if (sized) ShowNotice(outWidth, outHeight, dest);
     SDL_RenderPresent(renderer_);
+  }
+
+  // F12's notice over the output, never in the frame: from the redraw after its save ended.
+  void ShowNotice(int outWidth, int outHeight, const Rect& picture) {
+    ShotOutcome outcome;
+    if (saver_.TakeOutcome(outcome)) notice_.Show(ShotNoticeText(outcome), SDL_GetTicks64());
+    notice_.Draw(renderer_, outWidth, outHeight, picture, SDL_GetTicks64());
   }
 
   // The frame presented last, as the layer holds it; false where there is none of the
@@ -653,6 +663,7 @@ class SdlBackend final : public Backend {
   SDL_Rect windowedPlace_{0, 0, 0, 0};    // where the window was as one last; 0 x 0 before
   std::bitset<SDL_NUM_SCANCODES> taken_;  // keys whose press the platform took, until released
   ShotSaver saver_;                       // F12's pictures, written by a thread of their own
+  SdlNotice notice_;                      // how the last of them went, over the output a moment
   std::int64_t refreshPeriodNs_ = 0;      // as the window's display reports it; 0 where it does not
   PaceState pace_;                        // when the program's next frame is due
   RefreshClock clock_;           // the screen's refreshes, where presents do not wait for them

@@ -99,6 +99,9 @@ void ShotStart();
 void ShotPrepare(int modeWidth, int modeHeight);
 void ShotSave(const ScaleSource& frame, int outputWidth, int outputHeight,
               const Presentation& presentation);
+// The notice's text (platform/kit/shot.h) of the save that ended last, once: false where
+// none ended since the last call.
+bool ShotTakeNotice(std::string& text);
 // For the tests: while held, a save waits before anything is written; how many are under
 // way; the files of the last one written.
 void ShotHold(bool hold);

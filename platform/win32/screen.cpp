@@ -4,9 +4,12 @@
 // as the presentation says, into the real back buffer, flipped, or into the client area;
 // then the pacing rule is told each refresh of the display until it says the next frame is
 // due, so that the flips keep to 60 a second on faster displays.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/kit/notice.h"
 #include "platform/kit/pace.h"
 #include "platform/win32/internal.h"
 
@@ -51,6 +54,11 @@ struct ScreenState {
                             // blank does not wait
   HANDLE timer;             // what a pace waits on; null: Sleep instead
   LARGE_INTEGER frequency;  // ticks a second of the performance counter
+  std::string noticeText;   // F12's notice, drawn over each output until noticeUntil
+  ULONGLONG noticeUntil;    // GetTickCount64 when it stops standing
+  NoticeLayout notice;      // where it stands on the output it was laid out for
+  int noticeFor[6];         // that output's size and the picture's place on it
+  std::vector<std::uint32_t> noticeText1x;  // its text at the font's own size
 };
 
 ScreenState screen;
@@ -194,6 +202,32 @@ HRESULT CreateRealChain() {
   return result;
 }
 
+// F12's notice over the output, never in the frame, for kNoticeShowMs from the present
+// after its save ended.
+void DrawNoticeOn(const ScaleOutput& output) {
+  std::string text;
+  if (ShotTakeNotice(text)) {
+    screen.noticeText = text;
+    screen.noticeUntil = GetTickCount64() + kNoticeShowMs;
+    screen.noticeFor[0] = -1;
+  }
+  if (screen.noticeText.empty()) return;
+  if (GetTickCount64() >= screen.noticeUntil) {
+    screen.noticeText.clear();
+    return;
+  }
+  const Rect picture = PresentRect(output.width, output.height, screen.shown.width,
+                                   screen.shown.height, screen.options.presentation.scale);
+  const int place[6] = {output.width, output.height, picture.x,
+                        picture.y,    picture.width, picture.height};
+  if (!std::equal(place, place + 6, screen.noticeFor)) {
+    screen.notice = LayOutNotice(screen.noticeText, output.width, output.height, picture);
+    std::copy(place, place + 6, screen.noticeFor);
+  }
+  DrawNoticeOver(screen.notice, output.pixels, output.width, output.height, output.pitch,
+                 screen.noticeText1x);
+}
+
 HRESULT PresentOnScreen() {
   if (screen.back == nullptr) return DDERR_SURFACELOST;
   DDSURFACEDESC2 description;
@@ -207,6 +241,7 @@ HRESULT PresentOnScreen() {
       static_cast<int>(description.dwHeight), static_cast<int>(description.lPitch)};
   const bool scaled =
       ScaleToOutput(screen.shown, output, screen.options.presentation, screen.scratch);
+  if (scaled) DrawNoticeOn(output);
   screen.back->Unlock(nullptr);
   if (!scaled) return DDERR_WRONGMODE;
   screen.outputWidth = output.width;
@@ -232,6 +267,7 @@ HRESULT PresentInWindow() {
   if (!ScaleToOutput(screen.shown, output, screen.options.presentation, screen.scratch)) {
     return DD_OK;
   }
+  DrawNoticeOn(output);
   screen.outputWidth = width;
   screen.outputHeight = height;
   BITMAPINFO info;

@@ -1,21 +1,23 @@
 // F12's pictures, saved off the frame's path: the key copies the frame shown last into a
-// slot made beforehand and hands it to a thread of their own, which writes it and the frame
-// as shown (each output pixel by the presentation rule) as PNG files, compressed by zlib, in
-// the user's Pictures folder under names no file has yet. One line on standard output names
-// the files; a failure is one line on standard error, and the demo goes on either way.
-// The thread, the slots and the compressor's memory are all made before any flip chain, and
-// a save allocates nothing large: under Wine's GDI renderer an exclusive chain's flips keep
+// slot made beforehand and hands it to a thread of their own, which saves it by the kit's
+// steps (platform/kit/shot_save.h) in the user's Pictures folder: both files under hidden
+// names, then renamed where no file has their names. One line names the files or says why
+// not, and the demo goes on either way. At the end the thread is given kShotExitLimitMs to
+// finish, then gives its save up, and is waited for before the slots it reads go.
+// The thread, the slots and the writer's memory are all made before any flip chain, and a
+// save allocates nothing large: under Wine's GDI renderer an exclusive chain's flips keep
 // reading memory it has let go, and a thread or a large block made later can take that
 // memory and crash them.
 #include "platform/kit/shot.h"
 
-#include <zlib.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
+#include "platform/kit/shot_save.h"
 #include "platform/win32/internal.h"
 
 // After <windows.h>, which they build on: the known folders.
@@ -27,13 +29,7 @@ namespace {
 
 // Saves that may wait at once; a key pressed while all wait is refused.
 constexpr int kSlots = 2;
-// Bytes of a PNG file's pixel, 8-bit red, green, blue; its signature; its IDAT chunks at most.
-constexpr int kPngBytesPerPixel = 3;
-constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::size_t kChunkBytes = 1 << 17;
-// The PNG header's colour type of RGB, and the row filter "none".
-constexpr std::uint8_t kPngRgb = 2;
-constexpr std::uint8_t kPngNoFilter = 0;
+constexpr int kFiles = 2;
 
 struct ShotSlot {
   bool queued;                       // asked for and not yet written
@@ -48,19 +44,20 @@ struct ShotSlot {
 };
 
 struct ShotState {
-  HANDLE worker;                    // the thread that saves, once made
-  HANDLE wake;                      // signalled when a slot has been queued
-  HANDLE release;                   // signalled while saves may go on (the tests hold them)
-  SRWLOCK lock;                     // guards the slots' `queued` and `order`
-  ShotSlot slots[kSlots];           // made for the mode's size before the chain
-  unsigned asked;                   // saves asked for so far
-  LONG pending;                     // saves asked for and not yet ended
-  z_stream deflater;                // the compressor, set up once, reset for each file
-  bool deflaterReady;               // deflateInit succeeded
-  std::vector<std::uint8_t> row;    // one PNG row: its filter byte and the widest output's
-  std::vector<std::uint8_t> chunk;  // compressed bytes on their way into an IDAT chunk
-  std::wstring lastFrame;           // the files of the last save written, for the tests
+  HANDLE worker;           // the thread that saves, once made
+  HANDLE wake;             // signalled when a slot has been queued, or at the end
+  HANDLE release;          // signalled while saves may go on (the tests hold them)
+  SRWLOCK lock;            // guards the slots' `queued` and `order`
+  ShotSlot slots[kSlots];  // made for the mode's size before the chain
+  unsigned asked;          // saves asked for so far
+  LONG pending;            // saves asked for and not yet ended
+  ShotWork* work;          // the writer's and the scale step's memory
+  volatile LONG ending;    // the program is ending: the thread ends once idle
+  ULONGLONG endAt;         // GetTickCount64 when saves are given up, once ending
+  std::wstring lastFrame;  // the files of the last save written, for the tests
   std::wstring lastShown;
+  std::string notice;  // the notice's text of the save that ended last
+  bool noticeNew;      // `notice` has not been taken yet
 };
 
 ShotState shots = {};
@@ -82,195 +79,135 @@ std::string Reason(DWORD code) {
   return words.empty() ? std::string("error ") + number : Utf8(words);
 }
 
-void Fail(const std::string& what) {
-  std::fprintf(stderr, "F12: %s\n", what.c_str());
-  std::fflush(stderr);
+// The line of a save that ended, and its notice for the next present.
+void Report(const ShotOutcome& outcome) {
+  std::FILE* stream = outcome.problem == ShotProblem::kNone ? stdout : stderr;
+  std::fprintf(stream, "%s\n", ShotLine(outcome).c_str());
+  std::fflush(stream);
+  const std::string text = ShotNoticeText(outcome);
+  AcquireSRWLockExclusive(&shots.lock);
+  shots.notice = text;
+  shots.noticeNew = true;
+  ReleaseSRWLockExclusive(&shots.lock);
 }
 
-// One PNG file written as it is encoded; the first failure to write is kept and ends it.
-class PngFile {
- public:
-  explicit PngFile(HANDLE file) : file_(file) {}
-  DWORD error() const { return error_; }
+std::wstring Wide(const std::string& text) {
+  const int count = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  if (count <= 1) return std::wstring();
+  std::wstring out(static_cast<std::size_t>(count), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], count);
+  out.resize(static_cast<std::size_t>(count - 1));
+  return out;
+}
 
-  // The file of a picture whose row y `fill` puts into its RGB bytes.
-  template <typename Fill>
-  void Write(int width, int height, Fill fill) {
-    Bytes(kPngSignature, sizeof kPngSignature);
-    std::uint8_t header[13];
-    BigEndian(header, static_cast<std::uint32_t>(width));
-    BigEndian(header + 4, static_cast<std::uint32_t>(height));
-    header[8] = 8;  // bits a channel
-    header[9] = kPngRgb;
-    header[10] = header[11] = header[12] = 0;  // deflate, the five filters, no interlace
-    Chunk("IHDR", header, sizeof header);
-    z_stream& z = shots.deflater;
-    deflateReset(&z);
-    z.next_out = shots.chunk.data();
-    z.avail_out = static_cast<uInt>(shots.chunk.size());
-    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * kPngBytesPerPixel;
-    for (int y = 0; y < height && error_ == ERROR_SUCCESS; ++y) {
-      shots.row[0] = kPngNoFilter;
-      fill(y, shots.row.data() + 1);
-      z.next_in = shots.row.data();
-      z.avail_in = static_cast<uInt>(rowBytes);
-      while (z.avail_in > 0 && error_ == ERROR_SUCCESS) Deflate(Z_NO_FLUSH);
+FileResult Failure(DWORD code, std::string& detail) {
+  detail = Reason(code);
+  return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ? FileResult::kFull
+                                                                   : FileResult::kFailed;
+}
+
+bool Taken(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
+
+// The files of one save, through the system's calls; paths in UTF-8, as the lines print them.
+class WindowsFiles final : public ShotFiles {
+ public:
+  ~WindowsFiles() override {
+    for (HANDLE& file : files_) {
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     }
-    int status = Z_OK;
-    while (status == Z_OK && error_ == ERROR_SUCCESS) status = Deflate(Z_FINISH);
-    if (error_ == ERROR_SUCCESS && status != Z_STREAM_END) error_ = ERROR_INVALID_DATA;
-    Flush();
-    Chunk("IEND", nullptr, 0);
   }
+
+  // The known folder is made where it is missing already; here it only has to be there.
+  FileResult MakeFolder(const std::string& folder, std::string& detail) override {
+    if (CreateDirectoryW(Wide(folder).c_str(), nullptr) || Taken(GetLastError())) {
+      return FileResult::kDone;
+    }
+    return Failure(GetLastError(), detail);
+  }
+
+  FileResult Create(int slot, const std::string& path, std::string& detail) override {
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      return Taken(code) ? FileResult::kTaken : Failure(code, detail);
+    }
+    files_[slot] = file;
+    return FileResult::kDone;
+  }
+
+  FileResult Write(int slot, const std::uint8_t* bytes, std::size_t count,
+                   std::string& detail) override {
+    DWORD written = 0;
+    if (!WriteFile(files_[slot], bytes, static_cast<DWORD>(count), &written, nullptr)) {
+      return Failure(GetLastError(), detail);
+    }
+    return written == count ? FileResult::kDone : Failure(ERROR_DISK_FULL, detail);
+  }
+
+  FileResult Close(int slot, std::string& detail) override {
+    const HANDLE file = files_[slot];
+    files_[slot] = INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE || CloseHandle(file)) return FileResult::kDone;
+    return Failure(GetLastError(), detail);
+  }
+
+  // Without MOVEFILE_REPLACE_EXISTING: a file that has the name stays, and the move fails.
+  FileResult Rename(const std::string& from, const std::string& to, std::string& detail) override {
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0)) return FileResult::kDone;
+    const DWORD code = GetLastError();
+    return Taken(code) ? FileResult::kTaken : Failure(code, detail);
+  }
+
+  void Remove(const std::string& path) override { DeleteFileW(Wide(path).c_str()); }
+
+  char Separator() const override { return '\\'; }
 
  private:
-  static void BigEndian(std::uint8_t* out, std::uint32_t value) {
-    out[0] = static_cast<std::uint8_t>(value >> 24);
-    out[1] = static_cast<std::uint8_t>(value >> 16);
-    out[2] = static_cast<std::uint8_t>(value >> 8);
-    out[3] = static_cast<std::uint8_t>(value);
-  }
-
-  void Bytes(const void* data, std::size_t count) {
-    DWORD written = 0;
-    if (error_ != ERROR_SUCCESS || count == 0) return;
-    if (!WriteFile(file_, data, static_cast<DWORD>(count), &written, nullptr)) {
-      error_ = GetLastError();
-    } else if (written != count) {
-      error_ = ERROR_DISK_FULL;
-    }
-  }
-
-  void Chunk(const char* type, const std::uint8_t* data, std::size_t length) {
-    std::uint8_t head[8];
-    BigEndian(head, static_cast<std::uint32_t>(length));
-    std::memcpy(head + 4, type, 4);
-    uLong crc = crc32(0L, head + 4, 4);
-    if (length > 0) crc = crc32(crc, data, static_cast<uInt>(length));
-    std::uint8_t tail[4];
-    BigEndian(tail, static_cast<std::uint32_t>(crc));
-    Bytes(head, sizeof head);
-    Bytes(data, length);
-    Bytes(tail, sizeof tail);
-  }
-
-  // The compressed bytes so far, as one IDAT chunk.
-  void Flush() {
-    z_stream& z = shots.deflater;
-    const std::size_t used = shots.chunk.size() - z.avail_out;
-    if (used > 0) Chunk("IDAT", shots.chunk.data(), used);
-    z.next_out = shots.chunk.data();
-    z.avail_out = static_cast<uInt>(shots.chunk.size());
-  }
-
-  int Deflate(int flush) {
-    const int status = deflate(&shots.deflater, flush);
-    if (shots.deflater.avail_out == 0) Flush();
-    return status;
-  }
-
-  HANDLE file_;
-  DWORD error_ = ERROR_SUCCESS;
+  HANDLE files_[kFiles] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};  // each slot's file
 };
 
-void PutRgb(std::uint8_t* out, std::uint32_t pixel) {
-  out[0] = static_cast<std::uint8_t>(pixel >> 16);
-  out[1] = static_cast<std::uint8_t>(pixel >> 8);
-  out[2] = static_cast<std::uint8_t>(pixel);
-}
-
-// Writes both pictures of the slot, the frame as composed and as shown, and closes the files.
-DWORD WritePictures(const ShotSlot& slot, HANDLE frameFile, HANDLE shownFile) {
-  const ScaleSource source{reinterpret_cast<const std::uint8_t*>(slot.frame.data()), slot.width,
-                           slot.height, slot.width * kBytesPerPixel};
-  PngFile frame(frameFile);
-  frame.Write(slot.width, slot.height, [&slot](int y, std::uint8_t* out) {
-    const std::uint32_t* row = slot.frame.data() + static_cast<std::size_t>(y) * slot.width;
-    for (int x = 0; x < slot.width; ++x) PutRgb(out + x * kPngBytesPerPixel, row[x]);
-  });
-  const Rect dest = PresentRect(slot.outputWidth, slot.outputHeight, slot.width, slot.height,
-                                slot.presentation.scale);
-  const Sampling sampling = slot.presentation.sampling;
-  PngFile shown(shownFile);
-  shown.Write(slot.outputWidth, slot.outputHeight, [&](int y, std::uint8_t* out) {
-    for (int x = 0; x < slot.outputWidth; ++x) {
-      PutRgb(out + x * kPngBytesPerPixel, PresentedPixel(source, dest, sampling, x, y));
-    }
-  });
-  const bool frameClosed = CloseHandle(frameFile) != FALSE;
-  const bool shownClosed = CloseHandle(shownFile) != FALSE;
-  if (frame.error() != ERROR_SUCCESS) return frame.error();
-  if (shown.error() != ERROR_SUCCESS) return shown.error();
-  return frameClosed && shownClosed ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
-}
-
-// Creates `path` where no file has that name yet; ERROR_FILE_EXISTS where one has.
-DWORD Create(const std::wstring& path, HANDLE& file) {
-  file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
-  return file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-}
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-// The user's Pictures folder, made where it is missing; empty where it cannot be, after one
-// line on standard error naming it.
-std::wstring PicturesFolder() {
+// The user's Pictures folder, made where it is missing; false with the reason where it
+// cannot be.
+bool PicturesFolder(std::string& folder, ShotOutcome& why) {
   wchar_t* known = nullptr;
   const HRESULT found = SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, &known);
-  std::wstring folder = SUCCEEDED(found) && known != nullptr ? known : L"";
+  folder = SUCCEEDED(found) && known != nullptr ? Utf8(known) : "";
   CoTaskMemFree(known);
-  if (!folder.empty()) return folder;
+  if (!folder.empty()) return true;
   known = nullptr;
   const bool named =
       SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DONT_VERIFY, nullptr, &known)) &&
       known != nullptr;
-  const std::string where = named ? " " + Utf8(known) : "";
+  const std::string where = named ? Utf8(known) : "";
   CoTaskMemFree(known);
-  Fail("cannot find or make your Pictures folder" + where + ": " +
-       Reason(static_cast<DWORD>(found)));
-  return folder;
+  why = ShotFailure(ShotProblem::kNoFolder, where, Reason(static_cast<DWORD>(found)));
+  return false;
 }
 
-// Both files under the first names of the time that neither has; files left half-written
-// (a full disk) are taken away again.
+bool PastExitLimit() { return shots.ending != 0 && GetTickCount64() >= shots.endAt; }
+
 void Save(const ShotSlot& slot) {
-  const std::wstring folder = PicturesFolder();
-  if (folder.empty()) return;
-  for (int attempt = 1; attempt <= kShotAttempts; ++attempt) {
-    const ShotNames names = ShotNamesAt(slot.when, attempt);
-    const std::wstring framePath = folder + L"\\" + Wide(names.frame);
-    const std::wstring shownPath = folder + L"\\" + Wide(names.shown);
-    HANDLE frameFile = INVALID_HANDLE_VALUE;
-    HANDLE shownFile = INVALID_HANDLE_VALUE;
-    DWORD code = Create(framePath, frameFile);
-    if (code == ERROR_FILE_EXISTS) continue;
-    if (code == ERROR_SUCCESS) {
-      code = Create(shownPath, shownFile);
-      if (code != ERROR_SUCCESS) {
-        CloseHandle(frameFile);
-        DeleteFileW(framePath.c_str());
-        if (code == ERROR_FILE_EXISTS) continue;
-      }
-    }
-    if (code == ERROR_SUCCESS) {
-      code = WritePictures(slot, frameFile, shownFile);
-      if (code != ERROR_SUCCESS) {
-        DeleteFileW(framePath.c_str());
-        DeleteFileW(shownPath.c_str());
-      }
-    }
-    if (code != ERROR_SUCCESS) {
-      Fail("cannot write the picture in " + Utf8(folder) + ": " + Reason(code));
-      return;
-    }
-    shots.lastFrame = framePath;
-    shots.lastShown = shownPath;
-    std::printf("saved %s and %s\n", Utf8(framePath).c_str(), Utf8(shownPath).c_str());
-    std::fflush(stdout);
-    return;
+  std::string folder;
+  ShotOutcome outcome;
+  if (PastExitLimit()) {
+    outcome = ShotFailure(ShotProblem::kStopped);
+  } else if (PicturesFolder(folder, outcome)) {
+    ShotPicture picture;
+    picture.frame = ScaleSource{reinterpret_cast<const std::uint8_t*>(slot.frame.data()),
+                                slot.width, slot.height, slot.width * kBytesPerPixel};
+    picture.outputWidth = slot.outputWidth;
+    picture.outputHeight = slot.outputHeight;
+    picture.presentation = slot.presentation;
+    picture.when = slot.when;
+    WindowsFiles files;
+    outcome = SaveShotFiles(picture, folder, files, *shots.work, [] { return PastExitLimit(); });
   }
-  Fail("every name for a picture of this second is taken in " + Utf8(folder));
+  if (outcome.problem == ShotProblem::kNone) {
+    shots.lastFrame = Wide(outcome.frame);
+    shots.lastShown = Wide(outcome.shown);
+  }
+  Report(outcome);
 }
 
 // The queued slot asked for first, or null.
@@ -295,7 +232,21 @@ DWORD WINAPI SaveThread(void*) {
       ReleaseSRWLockExclusive(&shots.lock);
       InterlockedDecrement(&shots.pending);
     }
+    if (shots.ending != 0) return 0;
   }
+}
+
+// At the program's end, before the slots go: the save under way finishes within the bound
+// or is given up, and the thread is waited for.
+void ShotEnd() {
+  if (shots.worker == nullptr) return;
+  shots.endAt = GetTickCount64() + kShotExitLimitMs;
+  InterlockedExchange(&shots.ending, 1);
+  SetEvent(shots.release);
+  SetEvent(shots.wake);
+  WaitForSingleObject(shots.worker, INFINITE);
+  CloseHandle(shots.worker);
+  shots.worker = nullptr;
 }
 
 }  // namespace
@@ -310,15 +261,16 @@ std::string Utf8(const std::wstring& text) {
 }
 
 void ShotStart() {
-  if (shots.worker != nullptr) return;
+  if (shots.worker != nullptr || shots.work != nullptr) return;
   InitializeSRWLock(&shots.lock);
-  shots.row.assign(1 + static_cast<std::size_t>(kScaleMaxOutputWidth) * kPngBytesPerPixel, 0);
-  shots.chunk.assign(kChunkBytes, 0);
-  shots.deflaterReady = deflateInit(&shots.deflater, Z_DEFAULT_COMPRESSION) == Z_OK;
+  // Never freed: the thread may use it until the process is gone.
+  shots.work = new ShotWork;
   shots.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   shots.release = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  if (!shots.deflaterReady || shots.wake == nullptr || shots.release == nullptr) return;
+  if (!shots.work->writer.Ready() || shots.wake == nullptr || shots.release == nullptr) return;
   shots.worker = CreateThread(nullptr, 0, SaveThread, nullptr, 0, nullptr);
+  // Run at exit before the destructors of what was made before this: the slots among them.
+  if (shots.worker != nullptr) std::atexit(ShotEnd);
 }
 
 void ShotPrepare(int modeWidth, int modeHeight) {
@@ -333,11 +285,12 @@ void ShotPrepare(int modeWidth, int modeHeight) {
 void ShotSave(const ScaleSource& frame, int outputWidth, int outputHeight,
               const Presentation& presentation) {
   if (shots.worker == nullptr) {
-    Fail("the picture cannot be saved: its thread could not be made");
+    Report(ShotFailure(ShotProblem::kNoThread, std::string(), Reason(ERROR_NOT_ENOUGH_MEMORY)));
     return;
   }
-  if (outputWidth > kScaleMaxOutputWidth) {
-    Fail("the picture cannot be saved: the output is wider than any it can write");
+  const ShotOutcome size = ShotSizeCheck(outputWidth, outputHeight);
+  if (size.problem != ShotProblem::kNone) {
+    Report(size);
     return;
   }
   const std::size_t pixels = static_cast<std::size_t>(frame.width) * frame.height;
@@ -348,7 +301,7 @@ void ShotSave(const ScaleSource& frame, int outputWidth, int outputHeight,
   }
   ReleaseSRWLockExclusive(&shots.lock);
   if (open == nullptr) {
-    Fail("still saving the pictures asked for before; this one is left out");
+    Report(ShotFailure(ShotProblem::kBusy));
     return;
   }
   open->width = frame.width;
@@ -379,6 +332,15 @@ void ShotHold(bool hold) {
   } else {
     SetEvent(shots.release);
   }
+}
+
+bool ShotTakeNotice(std::string& text) {
+  AcquireSRWLockExclusive(&shots.lock);
+  const bool taken = shots.noticeNew;
+  if (taken) text = shots.notice;
+  shots.noticeNew = false;
+  ReleaseSRWLockExclusive(&shots.lock);
+  return taken;
 }
 
 long ShotsPending() { return InterlockedCompareExchange(&shots.pending, 0, 0); }

@@ -302,6 +302,65 @@ TEST(ScaleToOutputWithPresentation, ScratchKeptAcrossSizesLeavesNothingBehind) {
   }
 }
 
+// A row at a time, as F12's writer asks for them: each row is the rule's, with nothing
+// written past the row, and rows asked for out of order are the same.
+TEST(ScaleRowToRect, EachRowIsWhatTheRuleShowsAndNothingPastIt) {
+  for (plat::Sampling sampling : {plat::Sampling::kSharp, plat::Sampling::kSmooth}) {
+    for (const PresentCase& c : kPresentCases) {
+      SCOPED_TRACE(testing::Message()
+                   << (sampling == plat::Sampling::kSharp ? "sharp " : "smooth ") << c.sourceWidth
+                   << "x" << c.sourceHeight << " onto " << c.outWidth << "x" << c.outHeight);
+      const Source source(c.sourceWidth, c.sourceHeight, c.sourcePadding);
+      const plat::Rect dest =
+          plat::PresentRect(c.outWidth, c.outHeight, c.sourceWidth, c.sourceHeight, c.scale);
+      plat::ScaleScratch scratch;
+      std::vector<int> order;
+      for (int y = 0; y < c.outHeight; ++y) order.push_back(y);
+      for (int y = c.outHeight - 1; y > 0; y -= 2) order.push_back(y);
+      for (const int y : order) {
+        std::vector<std::uint32_t> row = GarbageRow(c.outWidth);
+        ASSERT_TRUE(plat::ScaleRowToRect(source.View(), c.outWidth, c.outHeight, dest, sampling, y,
+                                         row.data(), scratch));
+        for (int x = 0; x < c.outWidth; ++x) {
+          ASSERT_EQ(row[static_cast<std::size_t>(x)],
+                    plat::PresentedPixel(source.View(), dest, sampling, x, y))
+              << "at " << x << ", " << y;
+        }
+        ASSERT_EQ(row.back(), kCanary) << "written past row " << y;
+      }
+    }
+  }
+  // Row 0 of a new frame in the same memory forgets the rows mixed from the old one.
+  Source source(32, 24, 0);
+  const plat::Rect dest{0, 0, 50, 37};
+  plat::ScaleScratch scratch;
+  std::vector<std::uint32_t> row(50);
+  ASSERT_TRUE(plat::ScaleRowToRect(source.View(), 50, 37, dest, plat::Sampling::kSmooth, 0,
+                                   row.data(), scratch));
+  source.bytes.assign(source.bytes.size(), 0x33);
+  ASSERT_TRUE(plat::ScaleRowToRect(source.View(), 50, 37, dest, plat::Sampling::kSmooth, 0,
+                                   row.data(), scratch));
+  EXPECT_EQ(row[25], 0x33333333u);
+  // Refused, nothing written: a row outside the output, a place off it, a width too large.
+  struct Refused {
+    int width, height, y;
+    plat::Rect dest;
+  };
+  const Refused refused[] = {
+      {50, 37, -1, dest},
+      {50, 37, 37, dest},
+      {50, 36, 0, dest},
+      {49, 37, 0, dest},
+      {plat::kScaleMaxOutputWidth + 1, 37, 0, dest},
+  };
+  for (const Refused& r : refused) {
+    std::vector<std::uint32_t> untouched = GarbageRow(r.width);
+    EXPECT_FALSE(plat::ScaleRowToRect(source.View(), r.width, r.height, r.dest,
+                                      plat::Sampling::kSharp, r.y, untouched.data(), scratch));
+    EXPECT_EQ(untouched, GarbageRow(r.width));
+  }
+}
+
 TEST(ScaleToRect, RefusesAPlaceOffTheOutputAndWritesNothing) {
   const Source source(320, 240, 0);
   const plat::Rect places[] = {

@@ -4,8 +4,12 @@
 // is the frame shown at the press; Alt+Enter and F11 switch between window and screen
 // without the program hearing them, and its flip chain stays as it was.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -18,7 +22,7 @@
 #include "platform/kit/fit.h"
 #include "platform/layer/seam.h"
 #include "platform/platform.h"
-#include "platform/sdl2/shot_saver.h"
+#include "platform/sdl2/shot.h"
 #include "png/pngio.h"
 
 namespace {
@@ -185,8 +189,9 @@ TEST(PlatformKeys, FlipsGoOnWhileF12sPictureIsSavedAndItIsTheFrameShown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     files.clear();
     if (!fs::exists(home / "Pictures")) continue;
+    // The hidden names the files are written under until they are whole are not theirs.
     for (const auto& entry : fs::directory_iterator(home / "Pictures")) {
-      files.push_back(entry.path());
+      if (entry.path().filename().string()[0] != '.') files.push_back(entry.path());
     }
   }
   plat::SetShotHook(nullptr);
@@ -246,6 +251,89 @@ TEST(PlatformKeys, SwitchingKeepsTheChainAndTheProgramNeverHearsTheKeys) {
   const int presentsBefore = plat::Counts().presents;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(FlipColour(0x00101010u));
   EXPECT_EQ(plat::Counts().presents - presentsBefore, 5);
+}
+
+// F12 then Escape at once, as a person ending the demo right after the key: the program
+// ends while its picture is saved, ten times, the save held back longer and longer so that
+// it ends before, across and past the saver's bound. Each time the program ends with 0 soon
+// after the bound, leaving both files whole or neither, and no hidden file.
+TEST(PlatformKeys, F12ThenEscapeAtOnceLeavesBothFilesOrNone) {
+  const int delaysMs[] = {0, 0, 0, 1000, 1800, 1900, 1950, 2000, 2100, 2600};
+  int pairs = 0;
+  for (const int delayMs : delaysMs) {
+    SCOPED_TRACE(testing::Message() << "save held " << delayMs << " ms");
+    const fs::path home = fs::path(FFX_TEST_WORK_DIR) / "f12_then_escape" /
+                          ("held-" + std::to_string(delayMs) + "-" + std::to_string(pairs));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const std::string homeVariable = "HOME=" + home.string();
+    const std::string delayVariable = "FFX_TEST_SAVE_DELAY_MS=" + std::to_string(delayMs);
+    std::vector<std::string> variables = {homeVariable, delayVariable, "SDL_VIDEODRIVER=offscreen"};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string entry = *variable;
+      if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0) {
+        variables.push_back(entry);
+      }
+    }
+    std::vector<char*> childEnvironment;
+    for (std::string& entry : variables) childEnvironment.push_back(entry.data());
+    childEnvironment.push_back(nullptr);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(output[0]);
+      dup2(output[1], STDOUT_FILENO);
+      char binary[] = FFX_F12_THEN_ESCAPE;
+      char* arguments[] = {binary, nullptr};
+      execve(binary, arguments, childEnvironment.data());
+      _exit(127);
+    }
+    close(output[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) {
+      said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(output[0]);
+    const auto ended = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // From the quit message to the end: the saver's bound, or the hold where it is longer,
+    // and the rest of the end.
+    const std::size_t at = said.find("quit at ");
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::chrono::steady_clock::time_point quit(
+        std::chrono::nanoseconds(std::stoll(said.substr(at + 8))));
+    EXPECT_LT(ended - quit,
+              std::chrono::milliseconds(std::max(delayMs, plat::kShotExitLimitMs) + 3000));
+
+    std::vector<std::string> names;
+    if (fs::exists(home / "Pictures")) {
+      for (const auto& entry : fs::directory_iterator(home / "Pictures")) {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    if (names.empty()) continue;
+    ASSERT_EQ(names.size(), 2u) << names[0];
+    EXPECT_EQ(names[0].substr(0, names[0].size() - 10) + ".png", names[1]) << names[0];
+    for (const std::string& name : names) {
+      std::vector<std::uint32_t> pixels;
+      int width = 0;
+      int height = 0;
+      std::string error;
+      EXPECT_TRUE(
+          PNG_ReadPixels((home / "Pictures" / name).string(), &pixels, &width, &height, &error))
+          << error;
+    }
+    ++pairs;
+  }
+  // The saves that were not held at all are whole by the bound on any machine.
+  EXPECT_GE(pairs, 3);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 //     FRAME (a PNG) as the rule puts it there for SCALING (integer, aspect, stretch) and
 //     SAMPLING (sharp, smooth): black around the picture, and each output pixel whose frame
 //     pixels lie in the frame's static parts as the rule gives it (with --all: SHOT is a
-//     picture of the output alone, and every pixel of it is compared).
+//     picture of the output alone, and every pixel of it is compared). With --notice TEXT,
+//     the kit's notice of TEXT stands over the output where the kit puts it, pixel for pixel.
 //     On a mismatch SHOT-diff.png shows the wrong pixels in magenta.
 //   present_check match SAVED FOLDER FRAMES
 //     The 320 x 240 picture SAVED is one of FOLDER/frame-000001.png ... up to FRAMES, as the
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/notice.h"
 #include "platform/kit/present.h"
 #include "platform/kit/scale.h"
 #include "png/pngio.h"
@@ -84,7 +86,7 @@ bool FromStaticPixels(const plat::Rect& dest, plat::Sampling sampling, int x, in
 }
 
 int CheckScreen(int argc, char** argv) {
-  if (argc != 10 && argc != 11) return 2;
+  if (argc < 10 || argc > 12) return 2;
   const std::string shotPath = argv[2];
   const int left = std::atoi(argv[3]);
   const int top = std::atoi(argv[4]);
@@ -98,6 +100,8 @@ int CheckScreen(int argc, char** argv) {
       samplingName == "smooth" ? plat::Sampling::kSmooth : plat::Sampling::kSharp;
   const bool all = argc == 11 && std::strcmp(argv[10], "--all") == 0;
   if (argc == 11 && !all) return 2;
+  const bool withNotice = argc == 12 && std::strcmp(argv[10], "--notice") == 0;
+  if (argc == 12 && !withNotice) return 2;
 
   Picture shot;
   Picture frame;
@@ -123,22 +127,38 @@ int CheckScreen(int argc, char** argv) {
   const plat::Rect dest = plat::PresentRect(width, height, kFrameWidth, kFrameHeight, scale);
   const plat::ScaleSource source{reinterpret_cast<const std::uint8_t*>(frame.pixels.data()),
                                  frame.width, frame.height, frame.width * 4};
+  plat::NoticeLayout notice;
+  std::vector<std::uint32_t> noticePixels;
+  if (withNotice) {
+    notice = plat::LayOutNotice(argv[11], width, height, dest);
+    noticePixels = plat::DrawNotice(notice);
+    if (noticePixels.empty()) {
+      std::printf("the kit shows no notice of \"%s\" on %d x %d\n", argv[11], width, height);
+      return 1;
+    }
+  }
   Picture diff = shot;
   int faults = 0;
   long compared = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool inside = dest.Contains(x, y);
-      if (inside && !all && !FromStaticPixels(dest, sampling, x, y)) continue;
+      const bool underNotice = withNotice && notice.box.Contains(x, y);
+      if (inside && !all && !underNotice && !FromStaticPixels(dest, sampling, x, y)) continue;
       ++compared;
-      const std::uint32_t want = plat::PresentedPixel(source, dest, sampling, x, y);
+      const std::uint32_t want =
+          underNotice ? noticePixels[static_cast<std::size_t>(y - notice.box.y) * notice.box.width +
+                                     (x - notice.box.x)]
+                      : plat::PresentedPixel(source, dest, sampling, x, y);
       const std::size_t at = static_cast<std::size_t>(top + y) * shot.width + (left + x);
       const std::uint32_t seen = shot.pixels[at];
       if (seen == want) continue;
       diff.pixels[at] = kMagenta;
       if (++faults <= kFaultsShown) {
         std::printf("output pixel (%d, %d) is %06x, the rule gives %06x%s\n", x, y, seen, want,
-                    inside ? "" : " (black around the picture)");
+                    underNotice ? " (the notice)"
+                    : inside    ? ""
+                                : " (black around the picture)");
       }
     }
   }
@@ -155,6 +175,10 @@ int CheckScreen(int argc, char** argv) {
       "rule gives them\n",
       argv[8], argv[9], width, height, left, top, dest.width, dest.height, dest.x, dest.y,
       compared);
+  if (withNotice) {
+    std::printf("the notice \"%s\" at (%d, %d), %d x %d\n", argv[11], notice.box.x, notice.box.y,
+                notice.box.width, notice.box.height);
+  }
   return 0;
 }
 
@@ -188,7 +212,7 @@ int main(int argc, char** argv) {
   if (result == 2) {
     std::fprintf(stderr,
                  "usage: present_check screen SHOT LEFT TOP WIDTH HEIGHT FRAME "
-                 "integer|aspect|stretch sharp|smooth [--all]\n"
+                 "integer|aspect|stretch sharp|smooth [--all | --notice TEXT]\n"
                  "       present_check match SAVED FOLDER FRAMES\n");
   }
   return result;

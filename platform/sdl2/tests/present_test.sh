@@ -6,7 +6,9 @@
 # picture, and each pixel taken from the frame's static parts exactly as the rule gives it
 # from the background (the capture tool's first frame). F12's frame must be one of the
 # capture tool's recorded flips, and its picture as shown the rule's of that frame, pixel
-# for pixel. A pictures folder that cannot be made gives one line on standard error, and the
+# for pixel; within a second the kit's notice names the frame's file over the output, where
+# the kit puts it, and four seconds on the output is the rule's alone again. A pictures
+# folder that cannot be made gives one line on standard error and the notice of it, and the
 # demo goes on. Escape ends each run with exit code 0.
 #
 #   present_test.sh BIN_DIR PICTURES_DIR WORK_DIR CHECKER WIDTHxHEIGHT
@@ -105,10 +107,25 @@ ends_with_escape() {
   [ "$rc" = 0 ] || fail "$case_name: exit code after Escape: $rc, expected 0"
 }
 
+# The kit's notice of TEXT over the WIDTH x HEIGHT output at (X, Y) within a second, the
+# rest as the rule gives it; four seconds on, the output as the rule gives it alone.
+notice_shows() {
+  local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 text=$7 shot=$work/$case_name-notice.png
+  shot_until 1 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$background" \
+    "$scaling" "$sampling" --notice "$text" ||
+    fail "$case_name: no notice \"$text\" within a second: $(cat "$shot.txt")"
+  echo "notice: $(tail -n1 "$shot.txt")"
+  sleep 4
+  shot=$work/$case_name-notice-gone.png
+  shot_until 1 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$background" \
+    "$scaling" "$sampling" || fail "$case_name: the notice still stands: $(cat "$shot.txt")"
+}
+
 # Presses F12 and checks its two files: the frame one of the recorded flips, and the
-# picture as shown the rule's of it at the output's WIDTH x HEIGHT by SCALING and SAMPLING.
+# picture as shown the rule's of it at the output's WIDTH x HEIGHT at (X, Y) by SCALING and
+# SAMPLING; and the notice that names the frame's file.
 saves() {
-  local w=$1 h=$2 scaling=$3 sampling=$4 line frame shown
+  local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 line frame shown
   press F12
   for _ in $(seq $((save_limit * 10))); do
     line=$(grep '^ffxdemo: saved the picture as ' "$work/$case_name.out") && break
@@ -116,6 +133,7 @@ saves() {
   done
   [ -n "$line" ] || fail "$case_name: no line on standard output names F12's files"
   read -r frame shown < <(echo "$line" | sed -E 's/^ffxdemo: saved the picture as (.*) and (.*)$/\1 \2/')
+  notice_shows "$x" "$y" "$w" "$h" "$scaling" "$sampling" "Picture saved: $(basename "$frame")"
   case "$frame" in "$HOME/Pictures/ffxdemo-"[0-9]*-[0-9]*.png) ;; *) fail "$case_name: F12 saved $frame" ;; esac
   [ "$shown" = "${frame%.png}-shown.png" ] || fail "$case_name: F12's second file is $shown"
   "$checker" match "$frame" "$work/recorded" "$recorded_flips" || fail "$case_name: F12's frame"
@@ -129,7 +147,7 @@ case "$size" in
     # The whole-number scale leaves bars of 203 pixels either side here.
     start_demo default
     on_screen integer sharp screen
-    saves "$screen_w" "$screen_h" integer sharp
+    saves 0 0 "$screen_w" "$screen_h" integer sharp
     ends_with_escape
 
     start_demo switches --scale aspect
@@ -139,7 +157,7 @@ case "$size" in
     # Resized: the picture fitted again, at a scale between whole numbers.
     xdotool windowsize --sync "$window" 1000 500
     shows "$window_x" "$window_y" 1000 500 aspect sharp resized
-    saves 1000 500 aspect sharp
+    saves "$window_x" "$window_y" 1000 500 aspect sharp
     press alt+Return
     on_screen aspect sharp screen-again
     press F11
@@ -156,7 +174,7 @@ case "$size" in
 
     start_demo stretch-smooth --scale stretch --smooth
     on_screen stretch smooth screen
-    saves "$screen_w" "$screen_h" stretch smooth
+    saves 0 0 "$screen_w" "$screen_h" stretch smooth
     # A pictures folder that cannot be made: one line says so, and the demo goes on.
     mkdir -p "$work/config"
     touch "$HOME/a-file"
@@ -169,8 +187,10 @@ case "$size" in
       grep -q 'not saved' "$log" && break
       sleep 0.1
     done
-    grep -qx "ffxdemo: the picture was not saved: cannot make the folder $HOME/a-file/Pictures: Not a directory" "$log" ||
+    why="cannot make the folder $HOME/a-file/Pictures: Not a directory"
+    grep -qx "ffxdemo: the picture was not saved: $why" "$log" ||
       fail "unwritable: no line on standard error says why F12 saved nothing"
+    notice_shows 0 0 "$screen_w" "$screen_h" stretch sharp "Picture not saved: $why"
     [ "$(grep -c 'not saved' "$log")" = 1 ] || fail "unwritable: more than one line about it"
     echo "F12: $(grep 'not saved' "$log")"
     on_screen stretch sharp goes-on

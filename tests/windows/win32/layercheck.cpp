@@ -564,7 +564,7 @@ void CheckSwitching() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   if (!MakeWindow(GetModuleHandleA(nullptr))) {
     std::printf("FAIL no window\n");
     return 1;
@@ -574,6 +574,18 @@ int main() {
   CheckControlAndModes();
   CheckChain();
   if (g_check.primary == nullptr || g_check.back == nullptr) return 1;
+  // "f12-then-end": a frame, F12, and the end at once, as Escape right after F12 ends the
+  // demo; the script looks at the files it leaves.
+  if (argc > 1 && std::strcmp(argv[1], "f12-then-end") == 0) {
+    Fill(g_check.back, 0x00336699u);
+    g_check.primary->Flip(nullptr, 0);
+    SendMessageA(g_check.window, WM_KEYDOWN, VK_F12, 1);
+    SendMessageA(g_check.window, WM_KEYUP, VK_F12, 1 | kReleased);
+    std::printf("%d failed, ending while %ld saves are under way\n", g_check.failures,
+                plat::win32::ShotsPending());
+    std::fflush(stdout);
+    return g_check.failures == 0 ? 0 : 1;
+  }
   CheckLock();
   CheckDeviceContext();
   CheckFlip();
