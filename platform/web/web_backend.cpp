@@ -16,8 +16,8 @@
 
 #include "platform/backend.h"
 #include "platform/kit/pace.h"
+#include "platform/kit/present.h"
 #include "platform/web/keymap.h"
-#include "platform/web/page_fit.h"
 #include "platform/web/page_kinds.h"
 
 namespace {
@@ -141,10 +141,10 @@ bool WebBackend::MakePicture(int width, int height) {
 // Draws the latest frame (or black) at the fit for the canvas's current size.
 void WebBackend::Redraw(bool presented) {
   if (!windowOpen_) return;
-  const PageScaling scaling = ffx_page_aspect() != 0 ? PageScaling::Aspect : PageScaling::Integer;
-  const FitRect fit = hasFrame_ ? PageFit(ffx_page_output_width(), ffx_page_output_height(),
-                                          pictureWidth_, pictureHeight_, scaling)
-                                : FitRect{};
+  const ScaleMode scale = ffx_page_aspect() != 0 ? ScaleMode::kAspect : ScaleMode::kInteger;
+  const Rect fit = hasFrame_ ? PresentRect(ffx_page_output_width(), ffx_page_output_height(),
+                                           pictureWidth_, pictureHeight_, scale)
+                             : Rect{};
   ffx_page_draw(hasFrame_ ? reinterpret_cast<const std::uint8_t*>(picture_.get()) : nullptr,
                 pictureWidth_, pictureHeight_, fit.x, fit.y, fit.width, fit.height,
                 presented ? 1 : 0);

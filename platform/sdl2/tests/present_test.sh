@@ -2,11 +2,11 @@
 # The demo's ways of showing its frame, on a real X screen of one size (xvfb-run, as ctest
 # starts it): the whole screen and a window, the switches between them (Alt+Enter and F11,
 # both ways), a window resized, each scaling sharp and smooth, and F12's pictures. Every
-# screenshot is held to the kit's presentation rule by the checker: black around the
-# picture, and each pixel taken from the frame's static parts exactly as the rule gives it
-# from the background (the capture tool's first frame). F12's frame must be one of the
-# capture tool's recorded flips, and its picture as shown the rule's of that frame, pixel
-# for pixel. A pictures folder that cannot be made gives one line on standard error, and the
+# screenshot is held to the kit's presentation rule, as the kit's tool (ffx-present) draws
+# it, by the checker: black around the picture, and each pixel taken from the frame's static
+# parts exactly as the rule's picture of the background (the capture tool's first frame) has
+# it. The window's place, too, is the tool's answer. F12's frame must be one of the capture
+# tool's recorded flips, and its picture as shown the rule's of that frame, pixel for pixel. A pictures folder that cannot be made gives one line on standard error, and the
 # demo goes on. Escape ends each run with exit code 0.
 #
 #   present_test.sh BIN_DIR PICTURES_DIR WORK_DIR CHECKER WIDTHxHEIGHT
@@ -50,13 +50,22 @@ flips=1
   >/dev/null || fail "the capture tool failed"
 background=$work/recorded/frame-000001.png
 
-# Where the kit's rule opens a window on this screen: the largest whole-number scale in
-# 85 % of it, centred.
-scale=$(((screen_w * 85 / 100 / 320) < (screen_h * 85 / 100 / 240) ?
-  (screen_w * 85 / 100 / 320) : (screen_h * 85 / 100 / 240)))
-[ "$scale" -ge 1 ] || scale=1
-window_w=$((320 * scale)) window_h=$((240 * scale))
-window_x=$(((screen_w - window_w) / 2)) window_y=$(((screen_h - window_h) / 2))
+# Where the kit's rule opens a window on this screen.
+read -r window_x window_y window_w window_h < <("$bin/ffx-present" --work-area "$size") ||
+  fail "the presentation tool cannot place the window"
+# The parts of the frame the animation redraws, (left, top, right, bottom) inclusive: the
+# bands, and the wave with its smoothing pass and the rows and columns it reads around itself.
+moving=(--moving 10,120,309,227 --moving 179,9,300,90)
+
+# The rule's picture of FRAME on a WIDTH x HEIGHT output by SCALING and SAMPLING in
+# RULE.png, and the mask of its pixels that only static frame pixels reach in RULE-mask.png.
+rule_picture() {
+  local frame=$1 w=$2 h=$3 scaling=$4 sampling=$5 rule=$6 smooth=()
+  [ "$sampling" = smooth ] && smooth=(--smooth)
+  "$bin/ffx-present" --output "${w}x$h" --scale "$scaling" "${smooth[@]}" --frame "$frame" \
+    --picture "$rule.png" "${moving[@]}" --mask "$rule-mask.png" >/dev/null ||
+    fail "$case_name: the presentation tool failed"
+}
 
 case_name=""
 log=""
@@ -85,8 +94,9 @@ shows() {
   done
   [ "$geometry" = "WINDOW=$window X=$x Y=$y WIDTH=$w HEIGHT=$h SCREEN=0 " ] ||
     fail "$case_name, $step: the window is $geometry, not $w x $h at ($x, $y)"
+  rule_picture "$background" "$w" "$h" "$scaling" "$sampling" "$work/$case_name-$step-rule"
   shot_until "$start_limit" "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" \
-    "$background" "$scaling" "$sampling" ||
+    "$work/$case_name-$step-rule.png" "$work/$case_name-$step-rule-mask.png" ||
     fail "$case_name, $step: $(cat "$shot.txt")"
   echo "$step: $(cat "$shot.txt")"
 }
@@ -119,7 +129,8 @@ saves() {
   case "$frame" in "$HOME/Pictures/ffxdemo-"[0-9]*-[0-9]*.png) ;; *) fail "$case_name: F12 saved $frame" ;; esac
   [ "$shown" = "${frame%.png}-shown.png" ] || fail "$case_name: F12's second file is $shown"
   "$checker" match "$frame" "$work/recorded" "$recorded_flips" || fail "$case_name: F12's frame"
-  "$checker" screen "$shown" 0 0 "$w" "$h" "$frame" "$scaling" "$sampling" --all ||
+  rule_picture "$frame" "$w" "$h" "$scaling" "$sampling" "$work/$case_name-saved-rule"
+  "$checker" screen "$shown" 0 0 "$w" "$h" "$work/$case_name-saved-rule.png" --all ||
     fail "$case_name: F12's picture as shown"
   saved_frame=$frame
 }
