@@ -115,8 +115,13 @@ constexpr plat::Presentation kPresentations[] = {
 TEST(PresentTool, PrintsTheKitsRectangleAndWindow) {
   const int outputs[][2] = {{1366, 768}, {800, 600}, {1280, 1024}, {1000, 500},
                             {300, 200},  {1, 1},     {1170, 2532}, {959, 719}};
+  // The sampling does not move the picture: each scaling once, sharp or smooth by turns.
+  int turn = 0;
   for (const auto& o : outputs) {
-    for (const plat::Presentation& p : kPresentations) {
+    for (const plat::ScaleMode scale :
+         {plat::ScaleMode::kInteger, plat::ScaleMode::kAspect, plat::ScaleMode::kStretch}) {
+      const plat::Presentation p{
+          scale, ++turn % 2 == 0 ? plat::Sampling::kSmooth : plat::Sampling::kSharp};
       const std::string size = std::to_string(o[0]) + "x" + std::to_string(o[1]);
       SCOPED_TRACE(size + " " + PresentationOptions(p));
       const ToolRun run = RunTool("--output " + size + " " + PresentationOptions(p));
