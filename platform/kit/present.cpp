@@ -20,10 +20,10 @@ Rect PresentRect(int outWidth, int outHeight, int modeWidth, int modeHeight, Sca
   if (outWidth <= 0 || outHeight <= 0 || modeWidth <= 0 || modeHeight <= 0) return Rect{};
   switch (scale) {
     case ScaleMode::kInteger: {
-      const int scale = std::min(outWidth / modeWidth, outHeight / modeHeight);
-      if (scale < 1) break;
-      const int width = modeWidth * scale;
-      const int height = modeHeight * scale;
+      const int whole = std::min(outWidth / modeWidth, outHeight / modeHeight);
+      if (whole < 1) break;
+      const int width = modeWidth * whole;
+      const int height = modeHeight * whole;
       return Rect{(outWidth - width) / 2, (outHeight - height) / 2, width, height};
     }
     case ScaleMode::kStretch:
