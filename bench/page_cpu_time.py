@@ -4,8 +4,8 @@
   bench/page_cpu_time.py --page build/web/bin/ffxdemo.html [--seconds 10] [--rounds 3]
 
 Measures (does not test). The bare page (bench/bare_page.html) shows a new 320 x 240 frame
-each animation frame the way the demo's page shows the program's: put into a canvas of its
-own size, drawn scaled onto the page's canvas. In alternating rounds each page runs alone in
+each animation frame with no program: put into a canvas of its own size, drawn scaled by the
+browser onto the page's canvas. In alternating rounds each page runs alone in
 a fresh headless Chromium on a 1024 x 768 viewport: after a second of frames, the processor
 time (user + system) of every process of that browser is read from /proc over SECONDS, and
 divided by the frames the page showed meanwhile. Prints each round, then each page's time

@@ -1,8 +1,7 @@
 // The scale step that puts the 320 x 240 mode on a whole screen, beside a memcpy of the
 // same number of bytes between two buffers, for each common output size: the step writes
 // every byte of the output once and reads only the small picture, so it should cost about
-// what the copy does. Beside the whole-number step, the same output by each scaling and
-// sampling of the presentation rule.
+// what the copy does: by each scaling and sampling of the presentation rule.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -27,28 +26,6 @@ void OutputSizes(benchmark::internal::Benchmark* bench) {
   bench->Args({1920, 1080});
   bench->Args({3840, 2160});
 }
-
-void BM_ScaleToOutput(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0));
-  const int height = static_cast<int>(state.range(1));
-  std::vector<std::uint32_t> mode(static_cast<std::size_t>(kModeWidth) * kModeHeight);
-  for (std::size_t i = 0; i < mode.size(); ++i)
-    mode[i] = static_cast<std::uint32_t>(i * 2654435761u);
-  std::vector<std::uint8_t> output(OutputBytes(state), 1);
-  std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
-  const plat::ScaleSource source{reinterpret_cast<const std::uint8_t*>(mode.data()), kModeWidth,
-                                 kModeHeight, kModeWidth * 4};
-  const plat::ScaleOutput target{output.data(), width, height, width * 4};
-  for (auto _ : state) {
-    if (!plat::ScaleToOutput(source, target, row.data())) {
-      state.SkipWithError("the output was refused");
-      break;
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * OutputBytes(state)));
-}
-BENCHMARK(BM_ScaleToOutput)->Apply(OutputSizes);
 
 // Each scaling (integer, aspect, stretch) and sampling (sharp, smooth) the options give.
 void Presentations(benchmark::internal::Benchmark* bench) {

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/kit/fit.h"
-
 namespace plat {
 namespace {
 
 // Bytes of 0x00RRGGBB from the lowest: blue, green, red and the unused one, mixed alike.
 constexpr int kChannels = 4;
-constexpr int kMixShift = 2 * kSmoothWeightBits;
 constexpr std::int64_t kMixHalf = std::int64_t{1} << (kMixShift - 1);
 
 std::int64_t RoundedRatio(std::int64_t numerator, std::int64_t denominator) {
@@ -22,13 +19,19 @@ std::int64_t RoundedRatio(std::int64_t numerator, std::int64_t denominator) {
 Rect PresentRect(int outWidth, int outHeight, int modeWidth, int modeHeight, ScaleMode scale) {
   if (outWidth <= 0 || outHeight <= 0 || modeWidth <= 0 || modeHeight <= 0) return Rect{};
   switch (scale) {
-    case ScaleMode::kInteger:
-      return FitMode(outWidth, outHeight, modeWidth, modeHeight);
+    case ScaleMode::kInteger: {
+      const int whole = std::min(outWidth / modeWidth, outHeight / modeHeight);
+      if (whole < 1) break;
+      const int width = modeWidth * whole;
+      const int height = modeHeight * whole;
+      return Rect{(outWidth - width) / 2, (outHeight - height) / 2, width, height};
+    }
     case ScaleMode::kStretch:
       return Rect{0, 0, outWidth, outHeight};
     case ScaleMode::kAspect:
       break;
   }
+  // The mode's shape at any scale; the whole-number scale comes here below the mode's size.
   Rect rect;
   if (std::int64_t{outWidth} * modeHeight <= std::int64_t{outHeight} * modeWidth) {
     // Narrower than the mode's shape: the width limits.

@@ -1,7 +1,7 @@
 // How the display mode's picture meets an output of any size, one rule for every back end:
 // where it goes (the scaling) and how each output pixel is taken from the frame (the
-// sampling). The default, a whole-number scale sampled sharp, is FitMode's fit (fit.h); the
-// scale step (scale.h) writes an output by this rule, pixel for pixel.
+// sampling). The default is a whole-number scale sampled sharp; the scale step (scale.h)
+// writes an output by this rule, pixel for pixel.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 namespace plat {
 
 enum class ScaleMode {
-  kInteger,  // the largest whole-number scale that fits, centred (FitMode)
+  kInteger,  // the largest whole-number scale that fits, centred; below the mode's size, kAspect
   kAspect,   // the largest rectangle of the mode's shape that fits, at any scale, centred
   kStretch,  // the whole output
 };
@@ -28,7 +28,7 @@ struct Presentation {
 
 // Where the picture of a modeWidth x modeHeight mode goes on an output of outWidth x
 // outHeight pixels; the rest of the output is black. kAspect cuts its free side down to
-// whole pixels, as FitMode does below the mode's size. Empty when a size is not positive.
+// whole pixels, and is at least one pixel a side. Empty when a size is not positive.
 Rect PresentRect(int outWidth, int outHeight, int modeWidth, int modeHeight, ScaleMode scale);
 
 // True when `dest` holds a whole number of output pixels a frame pixel on each axis: sharp
@@ -46,6 +46,8 @@ int SharpTap(int d, int destLength, int sourceLength);
 // from the first to the second, rounded to the nearest step.
 constexpr int kSmoothWeightBits = 7;
 constexpr int kSmoothWeightOne = 1 << kSmoothWeightBits;
+// A mix of four pixels sums to 255 * kSmoothWeightOne squared at most: shifted down by this.
+constexpr int kMixShift = 2 * kSmoothWeightBits;
 struct SmoothTap {
   int first = 0;
   int second = 0;

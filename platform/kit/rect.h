@@ -1,5 +1,5 @@
 // A rectangle of pixels, as the kit's rules place things: the picture on a back end's
-// output (fit.h), the parts of a drawn message box (boxart.h).
+// output (present.h), the parts of a drawn message box (boxart.h).
 #pragma once
 
 namespace plat {

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-
-#include "platform/kit/fit.h"
+#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -258,6 +257,10 @@ void ScaleSharp(const ScaleSource& source, const ScaleOutput& output, const Rect
 
 // One frame row mixed across dest's columns: each channel of each column is its two frame
 // pixels' weighted sum, kept whole (at most 255 * kSmoothWeightOne).
+// The vector paths pack these sums into signed 16-bit lanes and multiply them by weights
+// there too: a larger weight would wrap them.
+static_assert(255 * kSmoothWeightOne <= std::numeric_limits<std::int16_t>::max(),
+              "a channel's sum across must fit a signed 16-bit lane");
 void MixAcross(const ScaleSource& source, int sourceY, const Rect& dest, ScaleScratch& scratch,
                std::uint16_t* out) {
   const std::uint8_t* in = SourceRow(source, sourceY);
@@ -312,7 +315,6 @@ int AcrossSlot(const ScaleSource& source, int sourceY, int keep, const Rect& des
   return slot;
 }
 
-constexpr int kMixShift = 2 * kSmoothWeightBits;
 constexpr int kMixHalf = 1 << (kMixShift - 1);
 
 // The two mixed rows mixed down into output pixels.
@@ -376,14 +378,6 @@ bool UsableOutput(const ScaleSource& source, const ScaleOutput& output) {
 }
 
 }  // namespace
-
-bool ScaleToOutput(const ScaleSource& source, const ScaleOutput& output, std::uint32_t* row) {
-  if (row == nullptr || !UsableOutput(source, output)) return false;
-  const FitRect fit = FitMode(output.width, output.height, source.width, source.height);
-  if (fit.width < source.width || fit.height < source.height) return false;
-  ScaleWhole(source, output, fit, row);
-  return true;
-}
 
 std::uint32_t PresentedPixel(const ScaleSource& source, const Rect& dest, Sampling sampling, int x,
                              int y) {

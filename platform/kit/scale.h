@@ -24,18 +24,8 @@ struct ScaleOutput {
   int pitch = 0;
 };
 
-// The widest output ScaleToOutput writes, in pixels; the caller's row buffer holds one
-// output row.
+// The widest output the step writes, in pixels.
 constexpr int kScaleMaxOutputWidth = 16384;
-
-// Writes every pixel of the output once: the source at the largest whole-number scale that
-// fits (where FitMode puts it), each source pixel a square of scale x scale output pixels,
-// and black around it. Each output row is built in `row` (output.width pixels of the
-// caller's, kept from frame to frame so that no frame allocates) and copied from there, so
-// the output is only ever written, never read: it may be memory that is slow to read, such
-// as a display surface. Returns false and writes nothing when the output is smaller than
-// the source, or when a size, a pitch or a pointer cannot be used.
-bool ScaleToOutput(const ScaleSource& source, const ScaleOutput& output, std::uint32_t* row);
 
 // Working memory of the step at any scale: the output row being built, the frame pixels of
 // each output column, and two frame rows mixed across for smooth sampling. Kept by the
@@ -85,8 +75,7 @@ bool ScaleRowToRect(const ScaleSource& source, int outputWidth, int outputHeight
 // step allocates for them.
 void ReserveScaleScratch(ScaleScratch& scratch, int width);
 
-// The same with the picture where the presentation puts it (PresentRect); a whole-number
-// scale sampled sharp goes the way of the step above.
+// The same with the picture where the presentation puts it (PresentRect).
 bool ScaleToOutput(const ScaleSource& source, const ScaleOutput& output,
                    const Presentation& presentation, ScaleScratch& scratch);
 

@@ -1,4 +1,4 @@
-// The back end for a web page: the display mode's picture on a canvas that fills the page,
+// The back end for a web page: the display mode's picture on a canvas of the page,
 // the page's keys and focus turned into the layer's input, message boxes as a dialog of the
 // page. The page keeps the canvas, the input queue and the dialog (page.html); this file
 // asks it through the small set of calls below.
@@ -16,8 +16,9 @@
 
 #include "platform/backend.h"
 #include "platform/kit/pace.h"
+#include "platform/kit/present.h"
+#include "platform/kit/scale.h"
 #include "platform/web/keymap.h"
-#include "platform/web/page_fit.h"
 #include "platform/web/page_kinds.h"
 
 namespace {
@@ -33,8 +34,10 @@ constexpr int kKeyNameBytes = 32;
 // clang-format off
 EM_JS(int, ffx_page_output_width, (), { return Module.ffxPage.outputWidth(); });
 EM_JS(int, ffx_page_output_height, (), { return Module.ffxPage.outputHeight(); });
-// 1 when the person chose the aspect scaling in the page's bar, 0 for the whole-number one.
-EM_JS(int, ffx_page_aspect, (), { return Module.ffxPage.aspect() ? 1 : 0; });
+// The scaling the person chose (the page's address or its bar): 0 integer, 1 aspect, 2
+// stretch; and 1 for smooth sampling.
+EM_JS(int, ffx_page_scale, (), { return Module.ffxPage.scale(); });
+EM_JS(int, ffx_page_smooth, (), { return Module.ffxPage.smooth() ? 1 : 0; });
 EM_JS(int, ffx_page_input_pending, (), { return Module.ffxPage.inputPending() ? 1 : 0; });
 EM_JS(int, ffx_page_take_input, (int* repeat, char* code, char* key, int nameBytes), {
   const input = Module.ffxPage.takeInput();
@@ -45,9 +48,12 @@ EM_JS(int, ffx_page_take_input, (int* repeat, char* code, char* key, int nameByt
   return input.kind;
 });
 EM_ASYNC_JS(void, ffx_page_wait_input, (), { await Module.ffxPage.waitInput(); });
-EM_JS(void, ffx_page_draw, (const std::uint8_t* rgba, int width, int height, int x, int y,
-                            int fitWidth, int fitHeight, int presented), {
-  Module.ffxPage.draw(rgba, width, height, x, y, fitWidth, fitHeight, presented !== 0);
+// The frame as composed (RGBA) and the picture shown of it, at (x, y) of the output; 0 for
+// both while there is no frame.
+EM_JS(void, ffx_page_draw, (const std::uint8_t* frame, int frameWidth, int frameHeight,
+                            const std::uint8_t* shown, int x, int y, int width, int height,
+                            int presented), {
+  Module.ffxPage.draw(frame, frameWidth, frameHeight, shown, x, y, width, height, presented !== 0);
 });
 // Waits for the browser's next animation frame and returns its time, in milliseconds; -1
 // when the page is hidden.
@@ -97,7 +103,10 @@ class WebBackend final : public Backend {
   std::unique_ptr<std::uint32_t[]> picture_;  // the last frame as the canvas takes it (RGBA)
   int pictureWidth_ = 0;                      // size picture_ was made at
   int pictureHeight_ = 0;
-  bool hasFrame_ = false;  // picture_ holds a presented frame worth redrawing
+  bool hasFrame_ = false;                   // picture_ holds a presented frame worth redrawing
+  std::unique_ptr<std::uint32_t[]> shown_;  // the scale step's picture of it, as shown
+  std::size_t shownRoom_ = 0;               // pixels shown_ holds, made again only to grow
+  ScaleScratch scratch_;                    // the scale step's working rows, kept between frames
 
   // Waits for the next refresh, as the page's animation frames or the clock give it; its
   // time, or -1 when the page is hidden.
@@ -138,16 +147,37 @@ bool WebBackend::MakePicture(int width, int height) {
   return picture_ != nullptr;
 }
 
-// Draws the latest frame (or black) at the fit for the canvas's current size.
+// Draws the latest frame as the kit's rule shows it on the page's output now, pixel for
+// pixel: the scale step writes the picture's rectangle, which the page puts on the output
+// as it is. The frame is in the canvas's byte order already, and the step mixes each byte on
+// its own, so its picture is too. With no frame, the page shows black.
 void WebBackend::Redraw(bool presented) {
   if (!windowOpen_) return;
-  const PageScaling scaling = ffx_page_aspect() != 0 ? PageScaling::Aspect : PageScaling::Integer;
-  const FitRect fit = hasFrame_ ? PageFit(ffx_page_output_width(), ffx_page_output_height(),
-                                          pictureWidth_, pictureHeight_, scaling)
-                                : FitRect{};
-  ffx_page_draw(hasFrame_ ? reinterpret_cast<const std::uint8_t*>(picture_.get()) : nullptr,
-                pictureWidth_, pictureHeight_, fit.x, fit.y, fit.width, fit.height,
-                presented ? 1 : 0);
+  const int scaleCode = ffx_page_scale();
+  const Presentation presentation{scaleCode == 2   ? ScaleMode::kStretch
+                                  : scaleCode == 1 ? ScaleMode::kAspect
+                                                   : ScaleMode::kInteger,
+                                  ffx_page_smooth() != 0 ? Sampling::kSmooth : Sampling::kSharp};
+  const Rect dest = hasFrame_ ? PresentRect(ffx_page_output_width(), ffx_page_output_height(),
+                                            pictureWidth_, pictureHeight_, presentation.scale)
+                              : Rect{};
+  const std::size_t pixels = static_cast<std::size_t>(dest.width) * dest.height;
+  if (pixels > shownRoom_) {
+    shown_.reset(new (std::nothrow) std::uint32_t[pixels]);
+    shownRoom_ = shown_ != nullptr ? pixels : 0;
+  }
+  if (pixels == 0 || pixels > shownRoom_ || dest.width > kScaleMaxOutputWidth) {
+    ffx_page_draw(nullptr, 0, 0, nullptr, 0, 0, 0, 0, presented ? 1 : 0);
+    return;
+  }
+  const ScaleSource source{reinterpret_cast<const std::uint8_t*>(picture_.get()), pictureWidth_,
+                           pictureHeight_, pictureWidth_ * 4};
+  const ScaleOutput output{reinterpret_cast<std::uint8_t*>(shown_.get()), dest.width, dest.height,
+                           dest.width * 4};
+  ScaleToRect(source, output, Rect{0, 0, dest.width, dest.height}, presentation.sampling, scratch_);
+  ffx_page_draw(reinterpret_cast<const std::uint8_t*>(picture_.get()), pictureWidth_,
+                pictureHeight_, reinterpret_cast<const std::uint8_t*>(shown_.get()), dest.x, dest.y,
+                dest.width, dest.height, presented ? 1 : 0);
 }
 
 void WebBackend::Present(const std::uint8_t* pixels, int width, int height, int pitch) {

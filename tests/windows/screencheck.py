@@ -20,7 +20,9 @@
 The demo's 320x240 frame must fill the screenshot as it fills any screen: at the largest
 whole-number scale that fits, centred, each of its pixels a square of scale x scale screen
 pixels, and black around it. The frame and readout checks first take the frame back out of
-the screenshot that way, then look at its 320x240 pixels.
+the screenshot that way, then look at its 320x240 pixels. Where the frame goes, and what
+each scaling and sampling shows, is the kit's tool's answer (ffx-present: the one in
+FFX_PRESENT, else the release-tests build's).
 
 Screenshots are binary PPM files (P6, maxval 255). The pictures are read with a PCX
 decoder of this file's own, so that a fault of the program's reader shows as a
@@ -29,6 +31,7 @@ fails (one line saying where and why on standard error), 2 for unusable input.
 """
 
 import os
+import subprocess
 import sys
 
 SCREEN_W, SCREEN_H = 320, 240
@@ -46,6 +49,14 @@ ARRANGEMENTS = 3
 
 # Mismatches listed in a failure message.
 SHOWN_MISMATCHES = 3
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PRESENT_TOOL = os.environ.get("FFX_PRESENT",
+                              os.path.join(ROOT, "build", "release-tests", "bin", "ffx-present"))
+# The parts of the frame the animation redraws, for the tool's mask: (left, top, right,
+# bottom), inclusive.
+MOVING = ((SMOOTH_COLS[0], SMOOTH_ROWS[0], SMOOTH_COLS[1], SMOOTH_ROWS[1]),
+          (BAND_COLS[0], BAND_ROWS[0], BAND_COLS[1], BAND_ROWS[1]))
 
 
 class BadInput(Exception):
@@ -132,14 +143,26 @@ def first_difference(got, want):
     return next(i for i in range(len(got)) if got[i] != want[i])
 
 
+def present(*arguments):
+    """The tool's answer, (left, top, width, height) of the frame on the output."""
+    if not os.access(PRESENT_TOOL, os.X_OK):
+        raise BadInput(f"no presentation tool at {PRESENT_TOOL}: build the release-tests "
+                       f"preset, or name it in FFX_PRESENT")
+    done = subprocess.run([PRESENT_TOOL, *arguments], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise BadInput(f"ffx-present {' '.join(arguments)}: {done.stderr.strip()}")
+    return tuple(int(v) for v in done.stdout.split())
+
+
 def fit(width, height):
-    """(scale, left, top) of the frame on a screen of this size: the largest whole-number
-    scale that fits, centred."""
-    scale = min(width // SCREEN_W, height // SCREEN_H)
-    if scale < 1:
+    """(scale, left, top) of the frame on a screen of this size, by the default scaling."""
+    if (width, height) == (SCREEN_W, SCREEN_H):
+        return 1, 0, 0  # the frame itself, as the capture tool saves it
+    left, top, w, _ = present("--output", f"{width}x{height}")
+    if w < SCREEN_W:
         raise CheckFailed(f"screenshot is {width}x{height}, smaller than the "
                           f"{SCREEN_W}x{SCREEN_H} frame")
-    return scale, (width - SCREEN_W * scale) // 2, (height - SCREEN_H * scale) // 2
+    return w // SCREEN_W, left, top
 
 
 def unscale(width, height, raw):
@@ -288,82 +311,32 @@ def check_readout_size(shot, pictures, reference):
     return f"readout in rows {top} to {bottom} of the frame {where}, as in the reference"
 
 
-# The presentation rule, as platform/kit/present.h states it: where the frame goes for each
-# scaling, and which frame pixels each output pixel takes, with what weights.
-WEIGHT_BITS = 7
-WEIGHT_ONE = 1 << WEIGHT_BITS
-
-
-def rounded_ratio(numerator, denominator):
-    return (2 * numerator + denominator) // (2 * denominator)
-
-
-def present_rect(width, height, scale_mode):
-    """(left, top, width, height) of the frame on an output of this size."""
-    if scale_mode == "stretch":
-        return 0, 0, width, height
-    # Below the frame's size the whole-number scale shrinks it keeping its shape, as aspect.
-    if scale_mode == "integer" and width >= SCREEN_W and height >= SCREEN_H:
-        scale, left, top = fit(width, height)
-        return left, top, SCREEN_W * scale, SCREEN_H * scale
-    # The largest rectangle of the frame's shape, its free side cut down to whole pixels.
-    if width * SCREEN_H <= height * SCREEN_W:
-        w, h = width, max(1, width * SCREEN_H // SCREEN_W)
-    else:
-        w, h = max(1, height * SCREEN_W // SCREEN_H), height
-    return (width - w) // 2, (height - h) // 2, w, h
-
-
-def sharp_taps(d, dest, source):
-    """The one frame pixel under the centre of output pixel d, with all the weight."""
-    return ((min(max((2 * d + 1) * source // (2 * dest), 0), source - 1), WEIGHT_ONE),)
-
-
-def smooth_taps(d, dest, source):
-    """The two frame pixels either side of output pixel d's centre, with their weights."""
-    numerator, denominator = (2 * d + 1) * source - dest, 2 * dest
-    if numerator <= 0:
-        return ((0, WEIGHT_ONE),)
-    first, weight = numerator // denominator, rounded_ratio((numerator % denominator) * WEIGHT_ONE,
-                                                            denominator)
-    if weight == WEIGHT_ONE:
-        first, weight = first + 1, 0
-    if first >= source - 1:
-        return ((source - 1, WEIGHT_ONE),)
-    return ((first, WEIGHT_ONE - weight), (first + 1, weight))
-
-
-def animated(r, c):
-    return (inside(r, SMOOTH_ROWS) and inside(c, SMOOTH_COLS)) or \
-        (inside(r, BAND_ROWS) and inside(c, BAND_COLS))
-
-
 def check_shown(shot, pictures, scale_mode, sampling):
     width, height, raw = read_ppm(shot)
-    background = read_pcx_rgb(os.path.join(pictures, BACKGROUND_FILE), BG_W, BG_H)
-    left, top, w, h = present_rect(width, height, scale_mode)
-    taps = sharp_taps if sampling == "sharp" else smooth_taps
-    across = [taps(x, w, SCREEN_W) for x in range(w)]
-    down = [taps(y, h, SCREEN_H) for y in range(h)]
-    half = 1 << (2 * WEIGHT_BITS - 1)
+    base = os.path.splitext(shot)[0]
+    rule, mask = f"{base}-rule.ppm", f"{base}-mask.ppm"
+    moving = [a for area in MOVING for a in ("--moving", ",".join(map(str, area)))]
+    smooth = ["--smooth"] if sampling == "smooth" else []
+    left, top, w, h = present("--output", f"{width}x{height}", "--scale", scale_mode, *smooth,
+                              "--frame", os.path.join(pictures, BACKGROUND_FILE),
+                              "--picture", rule, *moving, "--mask", mask)
+    _, _, want = read_ppm(rule)
+    _, _, compare = read_ppm(mask)
     mismatches, compared = [], 0
     for r in range(height):
         for c in range(width):
+            i = (r * width + c) * 3
+            if compare[i] == 0:
+                continue
             got = pixel_at(raw, width, r, c)
             if not (left <= c < left + w and top <= r < top + h):
                 if got != (0, 0, 0):
                     raise CheckFailed(f"({r},{c}) is {got} around the frame's "
                                       f"{w}x{h} at ({left},{top}), expected black")
                 continue
-            rows, cols = down[r - top], across[c - left]
-            if any(animated(fr, fc) for fr, _ in rows for fc, _ in cols):
-                continue
-            want = tuple((sum(background[fr * BG_W + fc][k] * wr * wc
-                              for fr, wr in rows for fc, wc in cols) + half) >> (2 * WEIGHT_BITS)
-                         for k in range(3))
             compared += 1
-            if got != want:
-                mismatches.append((r, c, got, want))
+            if raw[i:i + 3] != want[i:i + 3]:
+                mismatches.append((r, c, got, tuple(want[i:i + 3])))
     if mismatches:
         raise CheckFailed(describe(mismatches, f"the {sampling} {scale_mode} frame"))
     if compared < w * h // 3:

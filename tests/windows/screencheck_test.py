@@ -43,6 +43,11 @@ def write_pcx(path, width, height, pixels, run_length=True):
         f.write(header + body)
 
 
+def write_raw_ppm(path, width, height, raw):
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(raw))
+
+
 def write_ppm(path, width, height, pixels):
     with open(path, "wb") as f:
         f.write(b"P6\n%d %d\n255\n" % (width, height))
@@ -270,86 +275,86 @@ class FrameCheck(WithPictures):
             self.check(compose(self.background, self.tiles, 0), pictures="short")
 
 
-def nearest_screen(frame, width, height, rect, under=lambda d, n, s: int((d + 0.5) * s / n)):
-    """The frame in rect (left, top, w, h) of a black screen, each screen pixel the frame
-    pixel `under` names for it (by default the one under its centre)."""
-    left, top, w, h = rect
+def edge_screen(frame, width, height):
+    """The frame over a whole screen, each screen pixel the frame pixel under its left and
+    top edge instead of its centre."""
     raw = bytearray(width * height * 3)
-    for r in range(h):
-        fr = under(r, h, H)
-        for c in range(w):
-            i = ((top + r) * width + left + c) * 3
-            raw[i:i + 3] = bytes(frame[fr * W + under(c, w, W)])
-    return raw
-
-
-def bilinear_screen(frame, width, height):
-    """The frame over a whole screen, each pixel the four frame pixels around its centre
-    mixed by weights rounded to 1/128, in floating point."""
-    def taps(d, n, s):
-        u = min(max((d + 0.5) * s / n - 0.5, 0.0), s - 1.0)
-        first = min(int(u), s - 2)
-        weight = round((u - first) * 128) / 128
-        return ((first, 1 - weight), (first + 1, weight))
-
-    raw = bytearray(width * height * 3)
-    across = [taps(c, width, W) for c in range(width)]
     for r in range(height):
-        down = taps(r, height, H)
         for c in range(width):
-            mix = [0.0, 0.0, 0.0]
-            for fr, wr in down:
-                for fc, wc in across[c]:
-                    for k in range(3):
-                        mix[k] += frame[fr * W + fc][k] * wr * wc
             i = (r * width + c) * 3
-            raw[i:i + 3] = bytes(int(v + 0.5) for v in mix)
+            raw[i:i + 3] = bytes(frame[(r * H // height) * W + c * W // width])
     return raw
 
 
 class ShownCheck(WithPictures):
     def shown(self, raw, width, height, scale, sampling):
         shot = os.path.join(self.dir.name, "shown.ppm")
-        with open(shot, "wb") as f:
-            f.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(raw))
+        write_raw_ppm(shot, width, height, raw)
         return sc.check_shown(shot, self.pictures["rle"], scale, sampling)
+
+    def rule_screen(self, frame, width, height, scale, sampling):
+        """The kit's picture of the frame on the screen, by its tool."""
+        source = os.path.join(self.dir.name, "composed.pcx")
+        picture = os.path.join(self.dir.name, "rule-of-composed.ppm")
+        write_pcx(source, W, H, frame)
+        smooth = ["--smooth"] if sampling == "smooth" else []
+        sc.present("--output", f"{width}x{height}", "--scale", scale, *smooth,
+                   "--frame", source, "--picture", picture)
+        return bytearray(sc.read_ppm(picture)[2])
 
     def test_what_each_scaling_shows_passes(self):
         frame = compose(self.background, self.tiles, 1)
         cases = [
-            ("integer", "sharp", scaled_screen(frame, 1024, 768, 3, 32, 24), 1024, 768),
-            ("stretch", "sharp", scaled_screen(frame, 640, 480, 2, 0, 0), 640, 480),
-            ("stretch", "sharp", nearest_screen(frame, 400, 250, (0, 0, 400, 250)), 400, 250),
-            ("aspect", "sharp", nearest_screen(frame, 480, 300, (40, 0, 400, 300)), 480, 300),
-            ("stretch", "smooth", bilinear_screen(frame, 400, 250), 400, 250),
+            ("integer", "sharp", 1024, 768),
+            ("integer", "smooth", 1024, 768),
+            ("stretch", "sharp", 640, 480),
+            ("stretch", "sharp", 400, 250),
+            ("aspect", "sharp", 480, 300),
+            ("aspect", "smooth", 500, 300),
+            ("stretch", "smooth", 400, 250),
         ]
-        for scale, sampling, raw, width, height in cases:
+        for scale, sampling, width, height in cases:
             with self.subTest(f"{scale} {sampling} {width}x{height}"):
+                raw = self.rule_screen(frame, width, height, scale, sampling)
                 self.assertIn("as the rule mixes them",
                               self.shown(raw, width, height, scale, sampling))
 
     def test_faults_of_the_presentation_are_caught(self):
         frame = compose(self.background, self.tiles, 0)
-        at_edge = lambda d, n, s: d * s // n  # noqa: E731
-        smooth = bilinear_screen(frame, 400, 250)
-        smudged = bytearray(nearest_screen(frame, 400, 250, (0, 0, 400, 250)))
+        sharp = self.rule_screen(frame, 400, 250, "stretch", "sharp")
+        smooth = self.rule_screen(frame, 400, 250, "stretch", "smooth")
+        smudged = bytearray(sharp)
         smudged[(200 * 400 + 390) * 3] ^= 1
+        aspect = self.rule_screen(frame, 480, 300, "aspect", "sharp")
+        one_left = bytearray(len(aspect))
+        for r in range(300):
+            row = aspect[r * 480 * 3:(r + 1) * 480 * 3]
+            one_left[r * 480 * 3:(r + 1) * 480 * 3] = row[3:] + bytes(3)
         cases = [
             ("sampled at the pixels' left edge, not their centre", "stretch", "sharp",
-             nearest_screen(frame, 400, 250, (0, 0, 400, 250), at_edge), "sharp stretch"),
+             edge_screen(frame, 400, 250), "sharp stretch"),
             ("smooth where sharp was asked", "stretch", "sharp", smooth, "sharp stretch"),
-            ("sharp where smooth was asked", "stretch", "smooth",
-             nearest_screen(frame, 400, 250, (0, 0, 400, 250)), "smooth stretch"),
+            ("sharp where smooth was asked", "stretch", "smooth", sharp, "smooth stretch"),
             ("one pixel a little off", "stretch", "sharp", smudged, "sharp stretch"),
             ("stretched where the shape was to be kept", "aspect", "sharp",
-             nearest_screen(frame, 480, 300, (0, 0, 480, 300)), "around the frame"),
-            ("the shape kept a column to the left", "aspect", "sharp",
-             nearest_screen(frame, 480, 300, (39, 0, 400, 300)), "around the frame"),
+             self.rule_screen(frame, 480, 300, "stretch", "sharp"), "around the frame"),
+            ("the shape kept a column to the left", "aspect", "sharp", one_left,
+             "around the frame"),
         ]
         for name, scale, sampling, raw, message in cases:
             width, height = (480, 300) if scale == "aspect" else (400, 250)
             with self.subTest(name), self.assertRaisesRegex(sc.CheckFailed, message):
                 self.shown(raw, width, height, scale, sampling)
+
+    def test_without_the_tool_the_input_is_unusable(self):
+        raw = bytes(400 * 250 * 3)
+        tool = sc.PRESENT_TOOL
+        sc.PRESENT_TOOL = os.path.join(self.dir.name, "no-such-tool")
+        try:
+            with self.assertRaisesRegex(sc.BadInput, "no presentation tool"):
+                self.shown(raw, 400, 250, "stretch", "sharp")
+        finally:
+            sc.PRESENT_TOOL = tool
 
 
 class PatternAndBoxCheck(unittest.TestCase):

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/kit/fit.h"
-
 namespace {
 
 using plat::Rect;
@@ -25,14 +23,30 @@ struct RectCase {
 
 TEST(PresentRect, PlacesThePictureAsTheTableSays) {
   const RectCase cases[] = {
-      // The whole-number scale, with the wide bars of 1366 x 768.
+      // The whole-number scale on the common desktop sizes, with the wide bars of 1366 x 768.
       {ScaleMode::kInteger, 1920, 1080, {320, 60, 1280, 960}},
       {ScaleMode::kInteger, 1366, 768, {203, 24, 960, 720}},
+      {ScaleMode::kInteger, 2560, 1440, {320, 0, 1920, 1440}},
+      {ScaleMode::kInteger, 3840, 2160, {480, 0, 2880, 2160}},
+      {ScaleMode::kInteger, 800, 600, {80, 60, 640, 480}},
+      // Exactly the mode, and a scale just short of the next one.
+      {ScaleMode::kInteger, 320, 240, {0, 0, 320, 240}},
+      {ScaleMode::kInteger, 959, 719, {159, 119, 640, 480}},
+      // Smaller than the mode on either side: the shape kept, as aspect places it.
+      {ScaleMode::kInteger, 160, 120, {0, 0, 160, 120}},
+      {ScaleMode::kInteger, 300, 100, {83, 0, 133, 100}},
+      {ScaleMode::kInteger, 160, 240, {0, 60, 160, 120}},
+      {ScaleMode::kInteger, 1000, 200, {367, 0, 266, 200}},
+      {ScaleMode::kInteger, 1, 1, {0, 0, 1, 1}},
+      // A phone held upright, and a page smaller than the mode.
+      {ScaleMode::kInteger, 1170, 2532, {105, 906, 960, 720}},
+      {ScaleMode::kInteger, 300, 200, {17, 0, 266, 200}},
       // The shape kept at any scale: the height limits, the width limits, both at once.
       {ScaleMode::kAspect, 1920, 1080, {240, 0, 1440, 1080}},
       {ScaleMode::kAspect, 1366, 768, {171, 0, 1024, 768}},
       {ScaleMode::kAspect, 800, 600, {0, 0, 800, 600}},
       {ScaleMode::kAspect, 1000, 1000, {0, 125, 1000, 750}},
+      {ScaleMode::kAspect, 2532, 1170, {486, 0, 1560, 1170}},
       // A free side of 750.75, of 66.67, of 958.67 and of 877.5 pixels, cut down to whole
       // pixels.
       {ScaleMode::kAspect, 1001, 1000, {0, 125, 1001, 750}},
@@ -57,18 +71,12 @@ TEST(PresentRect, PlacesThePictureAsTheTableSays) {
   }
 }
 
-// On every output up to 2000 pixels a side: the whole-number scale is FitMode's; the shape
-// kept is centred, reaches two opposite edges, and its free side is the mode's shape's cut
-// down to whole pixels (less than one pixel short).
+// On every output up to 2000 pixels a side: the shape kept is centred, reaches two opposite
+// edges, and its free side is the mode's shape's cut down to whole pixels (less than one
+// pixel short).
 TEST(PresentRect, AspectIsTheLargestCentredRectangleOfTheModesShape) {
   for (int w = 4; w <= 2000; w += 7) {
     for (int h = 3; h <= 2000; h += 11) {
-      const plat::FitRect fit = plat::FitMode(w, h, kModeWidth, kModeHeight);
-      const Rect integer = plat::PresentRect(w, h, kModeWidth, kModeHeight, ScaleMode::kInteger);
-      ASSERT_TRUE(integer.x == fit.x && integer.y == fit.y && integer.width == fit.width &&
-                  integer.height == fit.height)
-          << w << " x " << h;
-
       const Rect r = plat::PresentRect(w, h, kModeWidth, kModeHeight, ScaleMode::kAspect);
       ASSERT_TRUE(r.width == w || r.height == h) << w << " x " << h;
       ASSERT_LE(r.width, w);
@@ -88,12 +96,43 @@ TEST(PresentRect, AspectIsTheLargestCentredRectangleOfTheModesShape) {
   }
 }
 
+// Over a sweep of outputs: the whole-number scale is centred, the largest that fits, and
+// below the mode's size on either side it is the shape kept at any scale.
+TEST(PresentRect, IntegerIsTheLargestWholeScaleCentred) {
+  for (int w = 1; w <= 4000; w += 13) {
+    for (int h = 1; h <= 2400; h += 11) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h);
+      const Rect r = plat::PresentRect(w, h, kModeWidth, kModeHeight, ScaleMode::kInteger);
+      if (w < kModeWidth || h < kModeHeight) {
+        const Rect aspect = plat::PresentRect(w, h, kModeWidth, kModeHeight, ScaleMode::kAspect);
+        ASSERT_TRUE(r.x == aspect.x && r.y == aspect.y && r.width == aspect.width &&
+                    r.height == aspect.height);
+        continue;
+      }
+      ASSERT_EQ(r.x, (w - r.width) / 2);
+      ASSERT_EQ(r.y, (h - r.height) / 2);
+      ASSERT_EQ(r.width % kModeWidth, 0);
+      const int scale = r.width / kModeWidth;
+      ASSERT_EQ(r.height, kModeHeight * scale);
+      ASSERT_LE(r.width, w);
+      ASSERT_LE(r.height, h);
+      ASSERT_TRUE(kModeWidth * (scale + 1) > w || kModeHeight * (scale + 1) > h);
+    }
+  }
+}
+
 TEST(PresentRect, EmptyForSizesThatAreNotPositive) {
+  const int sizes[][4] = {{0, 1080, 320, 240},
+                          {1920, 0, 320, 240},
+                          {1920, 1080, 0, 240},
+                          {1920, 1080, 320, -1},
+                          {-5, -5, 320, 240}};
   for (ScaleMode scale : {ScaleMode::kInteger, ScaleMode::kAspect, ScaleMode::kStretch}) {
-    const Rect r = plat::PresentRect(0, 768, kModeWidth, kModeHeight, scale);
-    EXPECT_EQ(r.width * r.height, 0);
-    const Rect m = plat::PresentRect(1024, 768, kModeWidth, -1, scale);
-    EXPECT_EQ(m.width * m.height, 0);
+    for (const auto& s : sizes) {
+      const Rect r = plat::PresentRect(s[0], s[1], s[2], s[3], scale);
+      EXPECT_EQ(r.width, 0);
+      EXPECT_EQ(r.height, 0);
+    }
   }
 }
 

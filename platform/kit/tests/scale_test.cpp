@@ -8,11 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/kit/fit.h"
-
 namespace {
 
-constexpr std::uint32_t kCanary = 0xA5C3E1F7u;
 constexpr std::uint8_t kCanaryByte = 0x5A;
 constexpr int kGuardRows = 2;  // rows of canaries kept after the output
 
@@ -75,17 +72,16 @@ struct Output {
   }
 };
 
-std::vector<std::uint32_t> GarbageRow(int width) {
-  return std::vector<std::uint32_t>(static_cast<std::size_t>(width) + 1, kCanary);
-}
-
 struct ScaleCase {
   int sourceWidth, sourceHeight, sourcePadding;
   int outWidth, outHeight, outPadding;
   int scale, x, y;  // where the picture must land
 };
 
-TEST(ScaleToOutput, EveryOutputPixelIsItsSourcePixelOrBlack) {
+constexpr plat::Presentation kWholeSharp{plat::ScaleMode::kInteger, plat::Sampling::kSharp};
+
+// The default presentation: each source pixel a square of the whole-number scale.
+TEST(ScaleToOutput, AtAWholeScaleEveryOutputPixelIsItsSourcePixelOrBlack) {
   const ScaleCase cases[] = {
       // The demo's mode on the screens people have.
       {320, 240, 0, 320, 240, 0, 1, 0, 0},
@@ -114,17 +110,13 @@ TEST(ScaleToOutput, EveryOutputPixelIsItsSourcePixelOrBlack) {
                                     << c.outWidth << "x" << c.outHeight);
     const Source source(c.sourceWidth, c.sourceHeight, c.sourcePadding);
     Output output(c.outWidth, c.outHeight, c.outPadding);
-    std::vector<std::uint32_t> row = GarbageRow(c.outWidth);
-    ASSERT_TRUE(plat::ScaleToOutput(source.View(), output.View(), row.data()));
-    EXPECT_EQ(row.back(), kCanary) << "written past the row buffer";
-
-    const plat::FitRect fit = plat::FitMode(c.outWidth, c.outHeight, c.sourceWidth, c.sourceHeight);
-    ASSERT_EQ(fit.width, c.sourceWidth * c.scale);
-    ASSERT_EQ(fit.x, c.x);
-    ASSERT_EQ(fit.y, c.y);
+    plat::ScaleScratch scratch;
+    ASSERT_TRUE(plat::ScaleToOutput(source.View(), output.View(), kWholeSharp, scratch));
+    const int width = c.sourceWidth * c.scale;
+    const int height = c.sourceHeight * c.scale;
     for (int y = 0; y < c.outHeight; ++y) {
       for (int x = 0; x < c.outWidth; ++x) {
-        const bool inside = x >= c.x && x < c.x + fit.width && y >= c.y && y < c.y + fit.height;
+        const bool inside = x >= c.x && x < c.x + width && y >= c.y && y < c.y + height;
         const std::uint32_t want = inside ? source.At((x - c.x) / c.scale, (y - c.y) / c.scale) : 0;
         ASSERT_EQ(output.At(x, y), want) << "at " << x << ", " << y;
       }
@@ -134,15 +126,15 @@ TEST(ScaleToOutput, EveryOutputPixelIsItsSourcePixelOrBlack) {
   }
 }
 
-// The row buffer is the caller's and shared between sizes: what a larger output left in it
+// The scratch is the caller's and shared between sizes: what a larger output left in its row
 // must not reach a smaller one's borders.
-TEST(ScaleToOutput, ARowBufferUsedForAnotherSizeLeavesNothingBehind) {
+TEST(ScaleToOutput, ARowUsedForAnotherSizeLeavesNothingBehind) {
   const Source source(320, 240, 0);
-  std::vector<std::uint32_t> row = GarbageRow(1920);
+  plat::ScaleScratch scratch;
   Output large(1920, 1080, 0);
-  ASSERT_TRUE(plat::ScaleToOutput(source.View(), large.View(), row.data()));
+  ASSERT_TRUE(plat::ScaleToOutput(source.View(), large.View(), kWholeSharp, scratch));
   Output small(1024, 768, 0);
-  ASSERT_TRUE(plat::ScaleToOutput(source.View(), small.View(), row.data()));
+  ASSERT_TRUE(plat::ScaleToOutput(source.View(), small.View(), kWholeSharp, scratch));
   for (int y = 0; y < 768; ++y) {
     for (int x : {0, 31, 992, 1023}) ASSERT_EQ(small.At(x, y), 0u) << x << ", " << y;
   }
@@ -156,38 +148,29 @@ TEST(ScaleToOutput, RefusesWhatItCannotWriteAndWritesNothing) {
     const char* what;
     plat::ScaleSource in;
     int outWidth, outHeight, outPitchShort;
-    bool nullOutput, nullRow;
+    bool nullOutput;
   };
   const plat::ScaleSource good = source.View();
   const Refusal cases[] = {
-      {"output one column narrower than the mode", good, 319, 240, 0, false, false},
-      {"output one row shorter than the mode", good, 640, 239, 0, false, false},
-      {"output pitch shorter than its row", good, 640, 480, 1, false, false},
-      {"source pitch shorter than its row",
-       {good.pixels, 320, 240, 1279},
-       640,
-       480,
-       0,
-       false,
-       false},
-      {"no source pixels", {nullptr, 320, 240, 1280}, 640, 480, 0, false, false},
-      {"source of no width", {good.pixels, 0, 240, 1280}, 640, 480, 0, false, false},
-      {"source of negative height", {good.pixels, 320, -1, 1280}, 640, 480, 0, false, false},
-      {"no output pixels", good, 640, 480, 0, true, false},
-      {"no row buffer", good, 640, 480, 0, false, true},
-      {"output wider than a row buffer holds", good, plat::kScaleMaxOutputWidth + 1, 240, 0, false,
-       false},
+      {"output pitch shorter than its row", good, 640, 480, 1, false},
+      {"source pitch shorter than its row", {good.pixels, 320, 240, 1279}, 640, 480, 0, false},
+      {"no source pixels", {nullptr, 320, 240, 1280}, 640, 480, 0, false},
+      {"source of no width", {good.pixels, 0, 240, 1280}, 640, 480, 0, false},
+      {"source of negative height", {good.pixels, 320, -1, 1280}, 640, 480, 0, false},
+      {"no output pixels", good, 640, 480, 0, true},
+      {"output wider than the step writes", good, plat::kScaleMaxOutputWidth + 1, 240, 0, false},
   };
-  for (const Refusal& c : cases) {
-    SCOPED_TRACE(c.what);
-    Output output(c.outWidth, c.outHeight, 0);
-    std::vector<std::uint32_t> row = GarbageRow(c.outWidth);
-    plat::ScaleOutput view = output.View();
-    view.pitch -= c.outPitchShort;
-    if (c.nullOutput) view.pixels = nullptr;
-    EXPECT_FALSE(plat::ScaleToOutput(c.in, view, c.nullRow ? nullptr : row.data()));
-    EXPECT_TRUE(output.Untouched());
-    for (std::uint32_t v : row) ASSERT_EQ(v, kCanary);
+  for (const plat::Sampling sampling : {plat::Sampling::kSharp, plat::Sampling::kSmooth}) {
+    for (const Refusal& c : cases) {
+      SCOPED_TRACE(c.what);
+      Output output(c.outWidth, c.outHeight, 0);
+      plat::ScaleOutput view = output.View();
+      view.pitch -= c.outPitchShort;
+      if (c.nullOutput) view.pixels = nullptr;
+      plat::ScaleScratch scratch;
+      EXPECT_FALSE(plat::ScaleToOutput(c.in, view, {plat::ScaleMode::kInteger, sampling}, scratch));
+      EXPECT_TRUE(output.Untouched());
+    }
   }
 }
 

@@ -1,66 +1,54 @@
 #!/usr/bin/env python3
-"""Checks a screenshot of the running demo: the 320 x 240 frame shown at the largest
-whole-number scale that fits, centred, black around it, and every pixel that no moving
-layer touches equal to the background picture (black where it is see-through)."""
+"""Checks a screenshot of the running demo against the kit's presentation rule, as its tool
+draws it: the 320 x 240 frame shown by the default scaling, black around it, and every pixel
+that no moving layer reaches equal to the rule's picture of the background (black where it
+is see-through).
+
+  check_screen.py SHOT BACKGROUND PRESENT_TOOL
+"""
+import os
+import subprocess
 import sys
 
 from PIL import Image
 
-FRAME_W, FRAME_H = 320, 240
 # Areas the animation redraws: the bands, and the wave with its smoothing pass and the
 # rows and columns it reads around itself. (left, top, right, bottom), inclusive.
 MOVING = [(10, 120, 309, 227), (179, 9, 300, 90)]
-
-
-def moving(x, y):
-    return any(l <= x <= r and t <= y <= b for (l, t, r, b) in MOVING)
+FAULTS_SHOWN = 10
 
 
 def main():
-    shot = Image.open(sys.argv[1]).convert("RGB")
-    background = Image.open(sys.argv[2]).convert("RGB")
-    if background.size != (FRAME_W, FRAME_H):
-        sys.exit(f"background is {background.size}, expected {FRAME_W} x {FRAME_H}")
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    shot_path, background, tool = sys.argv[1:]
+    shot = Image.open(shot_path).convert("RGB")
     width, height = shot.size
-    scale = min(width // FRAME_W, height // FRAME_H)
-    if scale < 1:
-        sys.exit(f"screen {width} x {height} is smaller than the frame")
-    left, top = (width - FRAME_W * scale) // 2, (height - FRAME_H * scale) // 2
+    base = os.path.splitext(shot_path)[0]
+    rule_path, mask_path = f"{base}-rule.png", f"{base}-mask.png"
+    moving = [a for area in MOVING for a in ("--moving", ",".join(map(str, area)))]
+    done = subprocess.run([tool, "--output", f"{width}x{height}", "--frame", background,
+                           "--picture", rule_path, *moving, "--mask", mask_path],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"the presentation tool failed: {done.stderr.strip()}")
+    left, top, w, h = (int(v) for v in done.stdout.split())
     px = shot.load()
-    bg = background.load()
+    rule = Image.open(rule_path).convert("RGB").load()
+    mask = Image.open(mask_path).convert("L").load()
     faults = []
-
-    # Black bars around the picture.
     for y in range(height):
-        inside_rows = top <= y < top + FRAME_H * scale
         for x in range(width):
-            if inside_rows and left <= x < left + FRAME_W * scale:
-                continue
-            if px[x, y] != (0, 0, 0):
-                faults.append(f"bar pixel ({x}, {y}) is {px[x, y]}, not black")
-                break
-        if len(faults) > 5:
+            if mask[x, y] != 0 and px[x, y] != rule[x, y]:
+                faults.append(f"pixel ({x}, {y}) is {px[x, y]}, the rule gives {rule[x, y]}")
+                if len(faults) >= FAULTS_SHOWN:
+                    break
+        if len(faults) >= FAULTS_SHOWN:
             break
-
-    # Each frame pixel is a uniform scale x scale block; static ones equal the background.
-    for fy in range(FRAME_H):
-        for fx in range(FRAME_W):
-            sx, sy = left + fx * scale, top + fy * scale
-            value = px[sx, sy]
-            block = {px[sx + dx, sy + dy] for dy in range(scale) for dx in range(scale)}
-            if len(block) != 1:
-                faults.append(f"frame pixel ({fx}, {fy}) is not one {scale}x{scale} block")
-            if not moving(fx, fy) and value != bg[fx, fy]:
-                faults.append(f"static pixel ({fx}, {fy}) is {value}, background {bg[fx, fy]}")
-            if len(faults) > 10:
-                break
-        if len(faults) > 10:
-            break
-
     if faults:
-        print("\n".join(faults[:10]))
+        print("\n".join(faults))
         sys.exit(1)
-    print(f"frame at scale {scale}, at ({left}, {top}) on {width} x {height}: static parts match")
+    print(f"frame as {w} x {h} at ({left}, {top}) on {width} x {height}: static parts match")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo on a real X screen (run under xvfb-run on 1024 x 768 x 24, with no fonts but the
 # server's built-in ones, as on a fresh machine):
-# - started in the pictures' folder it shows the frame integer-scaled and centred with its
-#   static parts equal to the background, and Escape ends it with exit code 0;
+# - started in the pictures' folder it shows the frame as the kit's rule (its tool) places it
+#   by default, its static parts equal to the rule's picture of the background, and Escape
+#   ends it with exit code 0;
 # - started in an empty folder it shows the "ERROR" box with the text "FFX_Init" above its
 #   window, holding the keyboard focus and no processor while it waits; Return, Space,
 #   Escape or a click on OK dismisses it, and the demo ends with exit code 1;
@@ -62,7 +63,8 @@ fail() {
 frame_shows() {
   local shot=$1 background=$2
   # Debian's Python, which has the imaging library of scripts/packages/test.txt.
-  shot_until "$start_limit" "$shot" "$python" "$here/check_screen.py" "$shot" "$background"
+  shot_until "$start_limit" "$shot" "$python" "$here/check_screen.py" "$shot" "$background" \
+    "$bin/ffx-present"
 }
 
 # Runs a started demo until its frame shows as the background PICTURE gives it, ends it
@@ -135,7 +137,8 @@ picture = Image.open(sys.argv[1]).convert("RGB")
 picture.paste((255, 128, 0), (20, 20, 150, 100))
 picture.save(sys.argv[1], format="PCX")
 EOF
-  if "$python" "$here/check_screen.py" "$work/installed.png" "$own/fondo.pcx" >/dev/null; then
+  if "$python" "$here/check_screen.py" "$work/installed.png" "$own/fondo.pcx" \
+    "$bin/ffx-present" >/dev/null; then
     echo "the changed background passes on the installed pictures' frame: no test"
     exit 1
   fi

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/kit/fit.h"
+#include "platform/kit/present.h"
 #include "platform/layer/seam.h"
 #include "platform/platform.h"
 #include "platform/sdl2/shot.h"
@@ -209,7 +209,8 @@ TEST(PlatformKeys, FlipsGoOnWhileF12sPictureIsSavedAndItIsTheFrameShown) {
   EXPECT_EQ(pixels, std::vector<std::uint32_t>(pixels.size(), kShown));
   // As shown: at the whole-number scale, black around it.
   ASSERT_TRUE(PNG_ReadPixels(files[0].string(), &pixels, &width, &height, &error)) << error;
-  const plat::FitRect fit = plat::FitMode(width, height, kModeWidth, kModeHeight);
+  const plat::Rect fit =
+      plat::PresentRect(width, height, kModeWidth, kModeHeight, plat::ScaleMode::kInteger);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       ASSERT_EQ(pixels[static_cast<std::size_t>(y) * width + x], fit.Contains(x, y) ? kShown : 0u)

@@ -1,14 +1,13 @@
-// Checks what the real-screen tests see against the kit's presentation rule itself, so that
-// the SDL back end is held to the same picture as every other back end:
+// Checks what the real-screen tests see against the kit's presentation rule, as the kit's
+// own tool (ffx-present) draws it, so that the SDL back end is held to the same picture as
+// every other back end:
 //
-//   present_check screen SHOT LEFT TOP WIDTH HEIGHT FRAME SCALING SAMPLING [--all]
-//     The WIDTH x HEIGHT output at (LEFT, TOP) of the screenshot SHOT shows the 320 x 240
-//     FRAME (a PNG) as the rule puts it there for SCALING (integer, aspect, stretch) and
-//     SAMPLING (sharp, smooth): black around the picture, and each output pixel whose frame
-//     pixels lie in the frame's static parts as the rule gives it (with --all: SHOT is a
-//     picture of the output alone, and every pixel of it is compared). With --notice TEXT,
-//     the kit's notice of TEXT stands over the output where the kit puts it, pixel for pixel.
-//     On a mismatch SHOT-diff.png shows the wrong pixels in magenta.
+//   present_check screen SHOT LEFT TOP WIDTH HEIGHT RULE MASK
+//   present_check screen SHOT 0 0 WIDTH HEIGHT RULE --all
+//     The WIDTH x HEIGHT output at (LEFT, TOP) of the screenshot SHOT is the rule's picture
+//     RULE of that output, at every pixel MASK marks white (the tool's mask of the frame's
+//     static parts); with --all, SHOT is a picture of the output alone and every pixel of it
+//     is compared. On a mismatch SHOT-diff.png shows the wrong pixels in magenta.
 //   present_check match SAVED FOLDER FRAMES
 //     The 320 x 240 picture SAVED is one of FOLDER/frame-000001.png ... up to FRAMES, as the
 //     capture tool recorded them; prints its flip.
@@ -20,36 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit/notice.h"
-#include "platform/kit/present.h"
-#include "platform/kit/scale.h"
 #include "png/pngio.h"
 
 namespace {
 
-constexpr int kFrameWidth = 320;
-constexpr int kFrameHeight = 240;
 constexpr int kFaultsShown = 8;
 constexpr std::uint32_t kMagenta = 0x00FF00FFu;
-
-// Areas of the frame the animation redraws: the bands, and the wave with its smoothing pass
-// and the rows and columns it reads around itself. (left, top, right, bottom), inclusive.
-struct Area {
-  int left, top, right, bottom;
-};
-constexpr Area kMoving[] = {{10, 120, 309, 227}, {179, 9, 300, 90}};
-
-bool Moving(int x, int y) {
-  for (const Area& a : kMoving) {
-    if (x >= a.left && x <= a.right && y >= a.top && y <= a.bottom) return true;
-  }
-  return false;
-}
+constexpr std::uint32_t kBlack = 0;
 
 struct Picture {
   std::vector<std::uint32_t> pixels;
   int width = 0;
   int height = 0;
+
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 bool Load(const std::string& path, Picture& picture) {
@@ -59,56 +42,22 @@ bool Load(const std::string& path, Picture& picture) {
   return false;
 }
 
-bool ScaleByName(const std::string& name, plat::ScaleMode& mode) {
-  if (name == "integer")
-    mode = plat::ScaleMode::kInteger;
-  else if (name == "aspect")
-    mode = plat::ScaleMode::kAspect;
-  else if (name == "stretch")
-    mode = plat::ScaleMode::kStretch;
-  else
-    return false;
-  return true;
-}
-
-// True when every frame pixel output pixel (x, y) is taken from is a static one.
-bool FromStaticPixels(const plat::Rect& dest, plat::Sampling sampling, int x, int y) {
-  const int dx = x - dest.x;
-  const int dy = y - dest.y;
-  if (sampling == plat::Sampling::kSharp) {
-    return !Moving(plat::SharpTap(dx, dest.width, kFrameWidth),
-                   plat::SharpTap(dy, dest.height, kFrameHeight));
-  }
-  const plat::SmoothTap across = plat::SmoothTapAt(dx, dest.width, kFrameWidth);
-  const plat::SmoothTap down = plat::SmoothTapAt(dy, dest.height, kFrameHeight);
-  return !Moving(across.first, down.first) && !Moving(across.second, down.first) &&
-         !Moving(across.first, down.second) && !Moving(across.second, down.second);
-}
-
 int CheckScreen(int argc, char** argv) {
-  if (argc < 10 || argc > 12) return 2;
+  if (argc != 9) return 2;
   const std::string shotPath = argv[2];
   const int left = std::atoi(argv[3]);
   const int top = std::atoi(argv[4]);
   const int width = std::atoi(argv[5]);
   const int height = std::atoi(argv[6]);
-  plat::ScaleMode scale;
-  if (!ScaleByName(argv[8], scale)) return 2;
-  const std::string samplingName = argv[9];
-  if (samplingName != "sharp" && samplingName != "smooth") return 2;
-  const plat::Sampling sampling =
-      samplingName == "smooth" ? plat::Sampling::kSmooth : plat::Sampling::kSharp;
-  const bool all = argc == 11 && std::strcmp(argv[10], "--all") == 0;
-  if (argc == 11 && !all) return 2;
-  const bool withNotice = argc == 12 && std::strcmp(argv[10], "--notice") == 0;
-  if (argc == 12 && !withNotice) return 2;
+  const bool all = std::strcmp(argv[8], "--all") == 0;
 
   Picture shot;
-  Picture frame;
-  if (!Load(shotPath, shot) || !Load(argv[7], frame)) return 1;
-  if (frame.width != kFrameWidth || frame.height != kFrameHeight) {
-    std::printf("the frame is %d x %d, not %d x %d\n", frame.width, frame.height, kFrameWidth,
-                kFrameHeight);
+  Picture rule;
+  Picture mask;
+  if (!Load(shotPath, shot) || !Load(argv[7], rule) || (!all && !Load(argv[8], mask))) return 1;
+  if (rule.width != width || rule.height != height ||
+      (!all && (mask.width != width || mask.height != height))) {
+    std::printf("the rule's picture or mask is not of the output's %d x %d\n", width, height);
     return 1;
   }
   // A picture of the output itself (F12's) is compared whole, and is of the output's size.
@@ -124,61 +73,33 @@ int CheckScreen(int argc, char** argv) {
     return 1;
   }
 
-  const plat::Rect dest = plat::PresentRect(width, height, kFrameWidth, kFrameHeight, scale);
-  const plat::ScaleSource source{reinterpret_cast<const std::uint8_t*>(frame.pixels.data()),
-                                 frame.width, frame.height, frame.width * 4};
-  plat::NoticeLayout notice;
-  std::vector<std::uint32_t> noticePixels;
-  if (withNotice) {
-    notice = plat::LayOutNotice(argv[11], width, height, dest);
-    noticePixels = plat::DrawNotice(notice);
-    if (noticePixels.empty()) {
-      std::printf("the kit shows no notice of \"%s\" on %d x %d\n", argv[11], width, height);
-      return 1;
-    }
-  }
   Picture diff = shot;
   int faults = 0;
   long compared = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const bool inside = dest.Contains(x, y);
-      const bool underNotice = withNotice && notice.box.Contains(x, y);
-      if (inside && !all && !underNotice && !FromStaticPixels(dest, sampling, x, y)) continue;
+      if (!all && mask.At(x, y) == kBlack) continue;
       ++compared;
-      const std::uint32_t want =
-          underNotice ? noticePixels[static_cast<std::size_t>(y - notice.box.y) * notice.box.width +
-                                     (x - notice.box.x)]
-                      : plat::PresentedPixel(source, dest, sampling, x, y);
+      const std::uint32_t want = rule.At(x, y);
       const std::size_t at = static_cast<std::size_t>(top + y) * shot.width + (left + x);
       const std::uint32_t seen = shot.pixels[at];
       if (seen == want) continue;
       diff.pixels[at] = kMagenta;
       if (++faults <= kFaultsShown) {
-        std::printf("output pixel (%d, %d) is %06x, the rule gives %06x%s\n", x, y, seen, want,
-                    underNotice ? " (the notice)"
-                    : inside    ? ""
-                                : " (black around the picture)");
+        std::printf("output pixel (%d, %d) is %06x, the rule gives %06x\n", x, y, seen, want);
       }
     }
   }
+  const std::string diffPath = shotPath.substr(0, shotPath.rfind('.')) + "-diff.png";
   if (faults > 0) {
-    const std::string diffPath = shotPath.substr(0, shotPath.rfind('.')) + "-diff.png";
     PNG_WritePixels(diffPath, diff.pixels.data(), diff.width, diff.height, diff.width, nullptr);
-    std::printf("%d of %ld pixels differ from the rule (%s %s): see %s\n", faults, compared,
-                argv[8], argv[9], diffPath.c_str());
+    std::printf("%d of %ld pixels differ from the rule's picture %s: see %s\n", faults, compared,
+                argv[7], diffPath.c_str());
     return 1;
   }
-  std::remove((shotPath.substr(0, shotPath.rfind('.')) + "-diff.png").c_str());
-  std::printf(
-      "%s %s on %d x %d at (%d, %d): the picture %d x %d at (%d, %d), %ld pixels as the "
-      "rule gives them\n",
-      argv[8], argv[9], width, height, left, top, dest.width, dest.height, dest.x, dest.y,
-      compared);
-  if (withNotice) {
-    std::printf("the notice \"%s\" at (%d, %d), %d x %d\n", argv[11], notice.box.x, notice.box.y,
-                notice.box.width, notice.box.height);
-  }
+  std::remove(diffPath.c_str());
+  std::printf("%d x %d at (%d, %d): %ld pixels as the rule's picture has them\n", width, height,
+              left, top, compared);
   return 0;
 }
 
@@ -211,8 +132,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "match") == 0) result = MatchFrame(argc, argv);
   if (result == 2) {
     std::fprintf(stderr,
-                 "usage: present_check screen SHOT LEFT TOP WIDTH HEIGHT FRAME "
-                 "integer|aspect|stretch sharp|smooth [--all | --notice TEXT]\n"
+                 "usage: present_check screen SHOT LEFT TOP WIDTH HEIGHT RULE MASK|--all\n"
                  "       present_check match SAVED FOLDER FRAMES\n");
   }
   return result;

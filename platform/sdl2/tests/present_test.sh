@@ -2,14 +2,14 @@
 # The demo's ways of showing its frame, on a real X screen of one size (xvfb-run, as ctest
 # starts it): the whole screen and a window, the switches between them (Alt+Enter and F11,
 # both ways), a window resized, each scaling sharp and smooth, and F12's pictures. Every
-# screenshot is held to the kit's presentation rule by the checker: black around the
-# picture, and each pixel taken from the frame's static parts exactly as the rule gives it
-# from the background (the capture tool's first frame). F12's frame must be one of the
-# capture tool's recorded flips, and its picture as shown the rule's of that frame, pixel
-# for pixel; within a second the kit's notice names the frame's file over the output, where
-# the kit puts it, and four seconds on the output is the rule's alone again. A pictures
-# folder that cannot be made gives one line on standard error and the notice of it, and the
-# demo goes on. Escape ends each run with exit code 0.
+# screenshot is held to the kit's presentation rule, as the kit's tool (ffx-present) draws
+# it, by the checker: black around the picture, and each pixel taken from the frame's static
+# parts exactly as the rule's picture of the background (the capture tool's first frame) has
+# it. The window's place, too, is the tool's answer. F12's frame must be one of the capture
+# tool's recorded flips, and its picture as shown the rule's of that frame, pixel for pixel;
+# within a second the kit's notice names the frame's file over the output, where the kit
+# puts it, and four seconds on the output is the rule's alone again. A pictures folder that
+# cannot be made gives one line on standard error and the notice of it, and the demo goes on. Escape ends each run with exit code 0.
 #
 #   present_test.sh BIN_DIR PICTURES_DIR WORK_DIR CHECKER WIDTHxHEIGHT
 set -u
@@ -52,13 +52,24 @@ flips=1
   >/dev/null || fail "the capture tool failed"
 background=$work/recorded/frame-000001.png
 
-# Where the kit's rule opens a window on this screen: the largest whole-number scale in
-# 85 % of it, centred.
-scale=$(((screen_w * 85 / 100 / 320) < (screen_h * 85 / 100 / 240) ?
-  (screen_w * 85 / 100 / 320) : (screen_h * 85 / 100 / 240)))
-[ "$scale" -ge 1 ] || scale=1
-window_w=$((320 * scale)) window_h=$((240 * scale))
-window_x=$(((screen_w - window_w) / 2)) window_y=$(((screen_h - window_h) / 2))
+# Where the kit's rule opens a window on this screen.
+read -r window_x window_y window_w window_h < <("$bin/ffx-present" --work-area "$size") ||
+  fail "the presentation tool cannot place the window"
+# The parts of the frame the animation redraws, (left, top, right, bottom) inclusive: the
+# bands, and the wave with its smoothing pass and the rows and columns it reads around itself.
+moving=(--moving 10,120,309,227 --moving 179,9,300,90)
+
+# The rule's picture of FRAME on a WIDTH x HEIGHT output by SCALING and SAMPLING in
+# RULE.png, and the mask of its pixels that only static frame pixels reach in RULE-mask.png.
+# With a seventh argument, the kit's notice of that text stands over it.
+rule_picture() {
+  local frame=$1 w=$2 h=$3 scaling=$4 sampling=$5 rule=$6 smooth=() notice=()
+  [ "$sampling" = smooth ] && smooth=(--smooth)
+  [ $# -ge 7 ] && notice=(--notice "$7")
+  "$bin/ffx-present" --output "${w}x$h" --scale "$scaling" "${smooth[@]}" --frame "$frame" \
+    --picture "$rule.png" "${moving[@]}" --mask "$rule-mask.png" "${notice[@]}" >/dev/null ||
+    fail "$case_name: the presentation tool failed"
+}
 
 case_name=""
 log=""
@@ -87,8 +98,9 @@ shows() {
   done
   [ "$geometry" = "WINDOW=$window X=$x Y=$y WIDTH=$w HEIGHT=$h SCREEN=0 " ] ||
     fail "$case_name, $step: the window is $geometry, not $w x $h at ($x, $y)"
+  rule_picture "$background" "$w" "$h" "$scaling" "$sampling" "$work/$case_name-$step-rule"
   shot_until "$start_limit" "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" \
-    "$background" "$scaling" "$sampling" ||
+    "$work/$case_name-$step-rule.png" "$work/$case_name-$step-rule-mask.png" ||
     fail "$case_name, $step: $(cat "$shot.txt")"
   echo "$step: $(cat "$shot.txt")"
 }
@@ -111,14 +123,17 @@ ends_with_escape() {
 # rest as the rule gives it; four seconds on, the output as the rule gives it alone.
 notice_shows() {
   local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 text=$7 shot=$work/$case_name-notice.png
-  shot_until 1 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$background" \
-    "$scaling" "$sampling" --notice "$text" ||
-    fail "$case_name: no notice \"$text\" within a second: $(cat "$shot.txt")"
+  local rule=$work/$case_name-notice-rule
+  rule_picture "$background" "$w" "$h" "$scaling" "$sampling" "$rule" "$text"
+  shot_until 1 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" \
+    "$rule-mask.png" || fail "$case_name: no notice \"$text\" within a second: $(cat "$shot.txt")"
   echo "notice: $(tail -n1 "$shot.txt")"
   sleep 4
   shot=$work/$case_name-notice-gone.png
-  shot_until 1 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$background" \
-    "$scaling" "$sampling" || fail "$case_name: the notice still stands: $(cat "$shot.txt")"
+  rule=$work/$case_name-notice-gone-rule
+  rule_picture "$background" "$w" "$h" "$scaling" "$sampling" "$rule"
+  shot_until 1 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" \
+    "$rule-mask.png" || fail "$case_name: the notice still stands: $(cat "$shot.txt")"
 }
 
 # Presses F12 and checks its two files: the frame one of the recorded flips, and the
@@ -133,12 +148,13 @@ saves() {
   done
   [ -n "$line" ] || fail "$case_name: no line on standard output names F12's files"
   read -r frame shown < <(echo "$line" | sed -E 's/^ffxdemo: saved the picture as (.*) and (.*)$/\1 \2/')
-  notice_shows "$x" "$y" "$w" "$h" "$scaling" "$sampling" "Picture saved: $(basename "$frame")"
   case "$frame" in "$HOME/Pictures/ffxdemo-"[0-9]*-[0-9]*.png) ;; *) fail "$case_name: F12 saved $frame" ;; esac
   [ "$shown" = "${frame%.png}-shown.png" ] || fail "$case_name: F12's second file is $shown"
   "$checker" match "$frame" "$work/recorded" "$recorded_flips" || fail "$case_name: F12's frame"
-  "$checker" screen "$shown" 0 0 "$w" "$h" "$frame" "$scaling" "$sampling" --all ||
+  rule_picture "$frame" "$w" "$h" "$scaling" "$sampling" "$work/$case_name-saved-rule"
+  "$checker" screen "$shown" 0 0 "$w" "$h" "$work/$case_name-saved-rule.png" --all ||
     fail "$case_name: F12's picture as shown"
+  notice_shows "$x" "$y" "$w" "$h" "$scaling" "$sampling" "Picture saved: $(basename "$frame")"
   saved_frame=$frame
 }
 
@@ -190,9 +206,9 @@ case "$size" in
     why="cannot make the folder $HOME/a-file/Pictures: Not a directory"
     grep -qx "ffxdemo: the picture was not saved: $why" "$log" ||
       fail "unwritable: no line on standard error says why F12 saved nothing"
-    notice_shows 0 0 "$screen_w" "$screen_h" stretch sharp "Picture not saved: $why"
     [ "$(grep -c 'not saved' "$log")" = 1 ] || fail "unwritable: more than one line about it"
     echo "F12: $(grep 'not saved' "$log")"
+    notice_shows 0 0 "$screen_w" "$screen_h" stretch sharp "Picture not saved: $why"
     on_screen stretch sharp goes-on
     ends_with_escape
     ;;

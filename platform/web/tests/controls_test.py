@@ -14,11 +14,10 @@ import re
 import subprocess
 import time
 
-from PIL import Image, ImageChops
+from PIL import Image
 
 import page_test
 from page_test import FRAME_H, FRAME_W, SCALE, VIEW_H, VIEW_W, WARM_UP_FRAMES, PageCase
-from recorded_flips import frame_at
 
 # CSS pixels of the emulated phones, and the frame's whole-number scale on each at
 # DENSITY device pixels per CSS pixel (1170 x 2532 and 2532 x 1170 device pixels).
@@ -30,7 +29,7 @@ FINGER = 44
 BAR_SECONDS, BAR_FADE = 3, 0.5
 # The bar's controls, by their element ids.
 BAR_CONTROLS = ["bar-fullscreen", "bar-end", "bar-save", "bar-integer", "bar-aspect",
-                "bar-sharp", "bar-smooth"]
+                "bar-stretch", "bar-sharp", "bar-smooth"]
 # The name of a saved picture, as the desktop program names its own.
 PICTURE_NAME = re.compile(r"ffxdemo-\d{8}-\d{6}\.png")
 
@@ -61,8 +60,8 @@ class ControlsTest(PageCase):
             "width": width, "height": height, "deviceScaleFactor": DENSITY, "mobile": True,
             "screenOrientation": {"type": f"{phone}Primary",
                                   "angle": 0 if phone == "portrait" else 90}})
-        self.page.wait_for(f"document.getElementById('screen').width === {width * DENSITY}",
-                           what=f"the canvas held {phone}")
+        self.page.wait_for(f"ffxdemo.output[0] === {width * DENSITY}",
+                           what=f"the output held {phone}")
 
     def phone_frame(self, shot, phone):
         width, height, scale = PHONES[phone]
@@ -70,10 +69,9 @@ class ControlsTest(PageCase):
 
     def frame_place(self, phone):
         """Where the frame lies on the phone's page, in CSS pixels (left, top, right, bottom)."""
-        width, height, scale = PHONES[phone]
-        left = (width * DENSITY - FRAME_W * scale) // 2 / DENSITY
-        top = (height * DENSITY - FRAME_H * scale) // 2 / DENSITY
-        return left, top, left + FRAME_W * scale / DENSITY, top + FRAME_H * scale / DENSITY
+        width, height, _ = PHONES[phone]
+        left, top, w, h = (v / DENSITY for v in self.placed((width * DENSITY, height * DENSITY)))
+        return left, top, left + w, top + h
 
     def box_of(self, element_id):
         """An element's box on the page in CSS pixels: (left, top, right, bottom)."""
@@ -294,9 +292,7 @@ class ControlsTest(PageCase):
                     width, height, scale = PHONES[phone]
                     size, density = (width * DENSITY, height * DENSITY), DENSITY
                 line = tuple(round(v * density) for v in self.box_of("still"))
-                expected = Image.new("RGB", size)
-                expected.paste(first.resize((FRAME_W * scale, FRAME_H * scale), Image.NEAREST),
-                               ((size[0] - FRAME_W * scale) // 2, (size[1] - FRAME_H * scale) // 2))
+                expected = self.rule_picture(first, size)
                 expected.paste((0, 0, 0), line)
                 shot = self.shot("still.png")
                 shot.paste((0, 0, 0), line)
@@ -327,33 +323,24 @@ class ControlsTest(PageCase):
         self.run_frames(WARM_UP_FRAMES)
         self.blur()
         flip = self.wait_until_stopped()
-        expected = self.recorded(self.record(flip), flip)
-        # The whole 1024 x 768 page at 3.2: each pixel the frame's pixel under its centre.
-        sharp = expected.resize((VIEW_W, VIEW_H), Image.NEAREST)
+        recorded = self.recorded(self.record(flip), flip)
+        # Each choice as the kit's tool shows the recorded frame on the 1024 x 768 page.
         steps = [
-            ("aspect", "bar-aspect", lambda shot: shot == sharp),
-            ("aspect-smooth", "bar-smooth",
-             lambda shot: shot != sharp and self.near(shot, sharp)),
-            ("integer-smooth", "bar-integer",
-             lambda shot: shot.crop((0, 0, 32, VIEW_H)).getbbox() is None and
-             frame_at(shot, 32, 24, SCALE)[0] is None),
-            ("integer", "bar-sharp", lambda shot: frame_at(shot, 32, 24, SCALE)[0] == expected),
+            ("aspect", "bar-aspect", ["--scale", "aspect"]),
+            ("aspect-smooth", "bar-smooth", ["--scale", "aspect", "--smooth"]),
+            ("stretch-smooth", "bar-stretch", ["--scale", "stretch", "--smooth"]),
+            ("integer-smooth", "bar-integer", ["--smooth"]),
+            ("integer", "bar-sharp", []),
         ]
-        for name, control, accept in steps:
+        for name, control, choice in steps:
             with self.subTest(name):
+                expected = self.rule_picture(recorded, (VIEW_W, VIEW_H), *choice)
                 self.click(VIEW_W / 2, VIEW_H / 2)
                 self.click_on(control)
                 self.wait_bar_gone()
-                shot = self.shot_until(f"{name}.png", accept)
-                if not accept(shot):
-                    self.assert_same(shot, sharp, name)
-                    self.fail(f"{name}: the page's picture is not as chosen")
+                shot = self.shot_until(f"{name}.png", lambda shot: shot == expected)
+                self.assert_same(shot, expected, name)
         self.assertEqual(self.presented(), flip, "frames presented while inactive")
-
-    def near(self, shot, sharp):
-        """Whether a smoothed picture stays close to the sharp one: a blend of neighbours."""
-        difference = ImageChops.difference(shot, sharp).convert("L")
-        return sum(v * n for v, n in enumerate(difference.histogram())) / (VIEW_W * VIEW_H) < 20
 
     def test_loading_line_until_the_first_frame_and_a_line_without_scripts(self):
         # A program that never gets ready: the page says it is loading.

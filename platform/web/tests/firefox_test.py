@@ -36,8 +36,7 @@ class FirefoxTest(PageCase):
         self.page.call("browsingContext.setViewport", {
             "context": self.page.context, "viewport": {"width": 700, "height": 500},
             "devicePixelRatio": 1})
-        self.page.wait_for("document.getElementById('screen').width === 700",
-                           what="the canvas at its new size")
+        self.page.wait_for("ffxdemo.output[0] === 700", what="the output at its new size")
         shot = self.shot_until_drawn("resized.png", (700, 500))
         self.assert_same(self.frame_of(shot, 2, (700, 500)), self.recorded(frames, flip),
                          "resized")

@@ -126,12 +126,31 @@ class PageCase(unittest.TestCase):
         self.page.screenshot(path)
         return Image.open(path).convert("RGB")
 
+    def placed(self, size, *options_):
+        """Where the kit's tool puts the frame on an output of `size` device pixels:
+        (left, top, width, height)."""
+        done = subprocess.run([options.present, "--output", f"{size[0]}x{size[1]}", *options_],
+                              check=True, capture_output=True, text=True)
+        return tuple(int(v) for v in done.stdout.split())
+
+    def rule_picture(self, frame, size, *options_):
+        """The kit's tool's picture of the 320 x 240 `frame` (an image) on an output of
+        `size` device pixels, by the tool's scaling options."""
+        source = os.path.join(self.work, "rule-frame.png")
+        shown = os.path.join(self.work, "rule-shown.png")
+        frame.save(source)
+        subprocess.run([options.present, "--output", f"{size[0]}x{size[1]}", *options_,
+                        "--frame", source, "--picture", shown], check=True,
+                       stdout=subprocess.DEVNULL)
+        return Image.open(shown).convert("RGB")
+
     def frame_of(self, shot, scale=SCALE, size=(VIEW_W, VIEW_H)):
         """The 320 x 240 frame inside a screenshot of `size` device pixels, after checking
-        how it is placed: centred at `scale`, every frame pixel a block of scale x scale
-        equal pixels, and black around it."""
+        how it is placed: where the kit's rule puts it, at `scale`, every frame pixel a block
+        of scale x scale equal pixels, and black around it."""
         self.assertEqual(shot.size, size)
-        left, top = (size[0] - FRAME_W * scale) // 2, (size[1] - FRAME_H * scale) // 2
+        left, top, width, _ = self.placed(size)
+        self.assertEqual(width, FRAME_W * scale, f"the rule's scale on {size}")
         frame, reason = frame_at(shot, left, top, scale)
         self.assertIsNotNone(frame, reason)
         return frame
@@ -236,8 +255,8 @@ class PageTest(PageCase):
                     "width": width, "height": height, "deviceScaleFactor": density,
                     "mobile": False})
                 size = (width * density, height * density)
-                self.page.wait_for(f"document.getElementById('screen').width === {size[0]}",
-                                   what="the canvas at its new size")
+                self.page.wait_for(f"ffxdemo.output[0] === {size[0]}",
+                                   what="the output at its new size")
                 name = f"resized-{width}x{height}x{density}.png"
                 if scale is None:
                     # Scaled down to 266 x 200 at (17, 0), where no whole pixel maps
@@ -444,6 +463,7 @@ def main():
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--firefox", default="firefox-esr")
+    parser.add_argument("--present", help="the kit's presentation tool (ffx-present)")
     options, rest = parser.parse_known_args()
     if not os.path.isfile(options.page):
         sys.exit(f"no page at {options.page}: build it with the web preset first")
