@@ -10,11 +10,17 @@
 
 namespace {
 
+constexpr std::uint32_t kCanary = 0xA5C3E1F7u;
 constexpr std::uint8_t kCanaryByte = 0x5A;
 constexpr int kGuardRows = 2;  // rows of canaries kept after the output
 
 // A picture whose every pixel differs from its neighbours, so a pixel taken from the
 // wrong place shows.
+// One output row and a word past it that no row may be written into.
+std::vector<std::uint32_t> GarbageRow(int width) {
+  return std::vector<std::uint32_t>(static_cast<std::size_t>(width) + 1, kCanary);
+}
+
 struct Source {
   int width, height, pitch;
   std::vector<std::uint8_t> bytes;
