@@ -81,7 +81,10 @@ def traced_load(browser, page, path):
     browser.take_events("Tracing.dataCollected")
     browser.call("Tracing.start", {"transferMode": "ReportEvents", "traceConfig": {
         "includedCategories": TRACE_CATEGORIES, "recordMode": "recordAsMuchAsPossible"}})
-    page.load(path)
+    # As Page.load, with time enough for a slowed-down phone.
+    browser.take_events("Page.loadEventFired", page.session)
+    page.call("Page.navigate", {"url": "file://" + os.path.abspath(path)})
+    browser.wait_event("Page.loadEventFired", page.session, seconds=LOAD_SECONDS)
     page.wait_for(f'performance.getEntriesByName("{FIRST_FRAME}").length > 0',
                   seconds=LOAD_SECONDS, what="its first frame")
     browser.call("Tracing.end")
