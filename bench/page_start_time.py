@@ -9,7 +9,8 @@ composes a 320 x 240 frame in JavaScript and draws it scaled) is loaded in a fre
 with a new profile (cold), then once more in the same tab (warm), at each CPU slowdown of
 --rates (Emulation.setCPUThrottlingRate). The first frame is the first picture drawn onto a
 canvas of the page; for each load the script reads from a trace of the renderer:
-  busy  the main thread's time in tasks from the navigation's start to the first frame
+  busy  the main thread's processor time in tasks from the navigation's start to the first
+        frame (the CPU slowdown stretches the tasks, not this)
   wall  the time from the navigation's start to the first frame
 The pages take turns, and which goes first alternates from round to round. Prints each
 round, then each figure's median over the rounds for both pages and their ratio. Exit code
@@ -62,17 +63,20 @@ def main_thread_figures(events):
     if not starts:
         raise BrowserError("the trace holds no start of the navigation")
     begin, end = max(starts), mark["ts"]
-    # The thread's top-level tasks, clipped to the load; a task inside another counts once.
-    spans = sorted((e["ts"], e["ts"] + e.get("dur", 0)) for e in events
+    # The thread's processor time in its top-level tasks (a task cut by either end counts in
+    # proportion; one inside another counts once). Processor time rather than the tasks'
+    # length, so that other work on the machine, which holds the thread back, weighs little.
+    spans = sorted((e["ts"], e["ts"] + e.get("dur", 0), e.get("tdur", e.get("dur", 0)))
+                   for e in events
                    if e.get("ph") == "X" and e.get("cat") == "toplevel" and
                    (e["pid"], e["tid"]) == thread and e["ts"] < end and
                    e["ts"] + e.get("dur", 0) > begin)
-    busy, reached = 0, begin
-    for start, stop in spans:
-        start, stop = max(start, reached), min(stop, end)
-        if stop > start:
-            busy += stop - start
-            reached = stop
+    busy, reached = 0.0, begin
+    for start, stop, processor in spans:
+        counted_from, counted_to = max(start, reached), min(stop, end)
+        if counted_to > counted_from:
+            busy += processor * (counted_to - counted_from) / max(stop - start, 1)
+            reached = counted_to
     return busy / 1000.0, (end - begin) / 1000.0
 
 
