@@ -10,7 +10,7 @@ with a new profile (cold), then once more in the same tab (warm), at each CPU sl
 --rates (Emulation.setCPUThrottlingRate). The first frame is the first picture drawn onto a
 canvas of the page; for each load the script reads from a trace of the renderer:
   busy  the main thread's processor time in tasks from the navigation's start to the first
-        frame (the CPU slowdown stretches the tasks, not this)
+        frame
   wall  the time from the navigation's start to the first frame
 The pages take turns, and which goes first alternates from round to round. Prints each
 round, then each figure's median over the rounds for both pages and their ratio. Exit code
