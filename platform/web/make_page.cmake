@@ -1,12 +1,20 @@
-# Makes the demo's page: PAGE (page.html) with the program's module scripts in place of its
-# line "<!-- programs -->", written to OUTPUT. VECTOR_MODULE is the program built for
+# Makes the demo's page: PAGE (page.html) with the programs in place of its line
+# "<!-- programs -->", written to OUTPUT. VECTOR_MODULE is the program built for
 # WebAssembly's vector instructions, PLAIN_MODULE the one built without them; either may be
-# left out. Each module goes in as a function that runs it and returns its factory, so that
-# only the one the page takes is ever run. The numbers of the page's input kinds
-# (INPUT_KINDS, page_kinds.h) and of the message-box kinds (BOX_KINDS, platform/codes.h) go
-# in from those headers, in place of "/* input kinds */" and "/* box kinds */".
+# left out. Each is the module script emscripten wrote (<name>.js, the glue) with its
+# <name>.wasm beside it. Both go in gzip-compressed (GZIP, with -n so that the page is the
+# same from build to build) and in base64 (BASE64), as data blocks that the browser keeps as
+# text until the page takes one program: it compiles that one's wasm as it is unpacked and
+# turns its glue into code. The two builds' glue differs only in where the embedded pictures
+# lie in memory, so that place is taken out of it (the page hands it in) and one glue serves
+# both. The numbers of the page's input kinds (INPUT_KINDS, page_kinds.h) and of the
+# message-box kinds (BOX_KINDS, platform/codes.h) go in from those headers, in place of
+# "/* input kinds */" and "/* box kinds */"; the unpacker for browsers without
+# DecompressionStream (GUNZIP, gunzip.js) in place of "/* gunzip */". WORK is a folder for
+# the glue as it goes in.
 #   cmake -DPAGE=... [-DVECTOR_MODULE=...] [-DPLAIN_MODULE=...] -DINPUT_KINDS=...
-#         -DBOX_KINDS=... -DOUTPUT=... -P make_page.cmake
+#         -DBOX_KINDS=... -DGUNZIP=... -DGZIP=... -DBASE64=... -DWORK=... -DOUTPUT=...
+#         -P make_page.cmake
 
 # The names of enumeration `name` in `header`, in order, each without `prefix`. The
 # enumerators must have no values of their own, so that each one's number is its place.
@@ -63,23 +71,62 @@ list(JOIN boxes "\", \"" quoted)
 set(quoted "\"${quoted}\"")
 put_in("/* box kinds */" quoted)
 
-set(marker "<!-- programs -->")
-set(programs "<script>\nconst ffxPrograms = {\n")
+file(READ ${GUNZIP} gunzip)
+put_in("/* gunzip */" gunzip)
+
+# `file` gzip-compressed, in base64.
+function(packed file out)
+  execute_process(COMMAND ${GZIP} -n -9 -c ${file} COMMAND ${BASE64} -w 0
+                  OUTPUT_VARIABLE code RESULT_VARIABLE failed)
+  if(failed OR code STREQUAL "")
+    message(FATAL_ERROR "could not compress ${file} for the page (${failed})")
+  endif()
+  set(${out} "${code}" PARENT_SCOPE)
+endfunction()
+
+# The glue's one line that names the embedded pictures' address, as the build wrote it.
+set(embedded_at "Module\\[\"___emscripten_embedded_file_data\"\\]=([0-9]+)")
+set(blocks "")
+set(entries "")
+set(glue_count 0)  # distinct glues so far, each in glue_<number> (a list would split them)
 foreach(kind vector plain)
   string(TOUPPER ${kind} name)
   set(module ${${name}_MODULE})
   if(NOT module)
     continue()
   endif()
-  file(READ ${module} text)
-  # The page's HTML parser would end the script element at the first "</script".
-  string(FIND "${text}" "</script" inside)
-  if(NOT inside EQUAL -1)
-    message(FATAL_ERROR "${module} holds \"</script\", which cannot stand inside a page")
+  file(READ ${module} glue)
+  set(address null)
+  if(glue MATCHES "${embedded_at}")
+    set(address ${CMAKE_MATCH_1})
+    string(REGEX REPLACE "${embedded_at}"
+           "Module[\"___emscripten_embedded_file_data\"]=Module.ffxEmbeddedAt" glue "${glue}")
   endif()
-  string(APPEND programs "${kind}: () => {\n${text}\nreturn createFfxDemo;\n},\n")
+  # The glue becomes a function's body that returns the factory.
+  string(APPEND glue "\nreturn createFfxDemo;\n")
+  set(glue_id "")
+  foreach(number RANGE ${glue_count})
+    if(number LESS glue_count AND glue_${number} STREQUAL glue)
+      set(glue_id ffx-glue-${number})
+    endif()
+  endforeach()
+  if(glue_id STREQUAL "")
+    set(glue_id ffx-glue-${glue_count})
+    set(glue_${glue_count} "${glue}")
+    math(EXPR glue_count "${glue_count} + 1")
+    file(WRITE ${WORK}/${glue_id}.js "${glue}")
+    packed(${WORK}/${glue_id}.js code)
+    string(APPEND blocks
+           "<script type=\"application/octet-stream\" id=\"${glue_id}\">${code}</script>\n")
+  endif()
+  string(REGEX REPLACE "\\.js$" ".wasm" wasm "${module}")
+  packed(${wasm} code)
+  string(APPEND blocks
+         "<script type=\"application/octet-stream\" id=\"ffx-wasm-${kind}\">${code}</script>\n")
+  string(APPEND entries "  ${kind}: { glue: \"${glue_id}\", wasm: \"ffx-wasm-${kind}\", "
+                        "embeddedAt: ${address} },\n")
 endforeach()
-string(APPEND programs "};\n</script>")
+set(programs "${blocks}<script>\nconst ffxPrograms = {\n${entries}};\n</script>")
 
-put_in("${marker}" programs)
+put_in("<!-- programs -->" programs)
 file(WRITE ${OUTPUT} "${page}")

@@ -238,6 +238,25 @@ class PageTest(PageCase):
         frame, flip, frames = self.shown_and_recorded()
         self.assert_same(frame, self.recorded(frames, flip), f"flip-{flip}")
 
+    def test_program_unpacked_by_the_page_where_the_browser_cannot(self):
+        # Browsers without DecompressionStream, or also without streaming compilation (as
+        # those that lack vector instructions may), get the program unpacked by the page.
+        cases = [
+            ("vector", "delete window.DecompressionStream;"),
+            ("plain", "WebAssembly.validate = () => false; delete window.DecompressionStream;"
+                      " delete WebAssembly.compileStreaming;"),
+        ]
+        for program, lacking in cases:
+            with self.subTest(program=program):
+                # A tab of its own, which runs no script of the case before.
+                self.browser.call("Target.closeTarget", {"targetId": self.page.target})
+                self.page = self.browser.open_page(VIEW_W, VIEW_H)
+                self.page.run_before_load(lacking)
+                self.page.load(self.page_file)
+                self.assertEqual(self.page.evaluate("window.ffxdemo.program"), program)
+                frame, flip, frames = self.shown_and_recorded()
+                self.assert_same(frame, self.recorded(frames, flip), f"{program}-flip-{flip}")
+
     def test_redraws_at_new_size_while_inactive(self):
         # (CSS width, height, device pixels per CSS pixel) -> the frame's scale.
         cases = [
