@@ -19,7 +19,8 @@ namespace {
 // Returns the exit code, or -1 to go on.
 int ReadOptions(int argc, char** argv) {
   const plat::OptionsResult result =
-      plat::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+      plat::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                         plat::UsagePlatform::kLinux);
   if (result.action != plat::OptionsAction::kRun) {
     return plat::EndStart(result, plat::UsagePlatform::kLinux, FFX_VERSION);
   }

@@ -7,6 +7,8 @@
 // previous instance, the command line after the program's name, and the show command the
 // process was started with.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -96,11 +98,22 @@ void ReachConsole() {
   if (err) std::freopen("CONOUT$", "w", stderr);
 }
 
+// The arguments after the program's name in UTF-8, as every line of ours is written; the
+// runtime's own argv has them in the system's code page, which loses what it cannot hold.
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8(words[i]));
+  LocalFree(words);
+  return arguments;
+}
+
 // Help, the version, or a line that cannot be used end the start here, before any window.
 // Returns the exit code, or -1 to go on.
-int ReadOptions(int argc, char** argv) {
-  const plat::OptionsResult result =
-      plat::ParseOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+int ReadOptions() {
+  const plat::OptionsResult result = plat::ParseOptions(Arguments(), plat::UsagePlatform::kWindows);
   if (result.action == plat::OptionsAction::kRun) {
     plat::win32::ScreenConfigure(result.options);
     return -1;
@@ -111,8 +124,8 @@ int ReadOptions(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (const int ended = ReadOptions(argc, argv); ended >= 0) return ended;
+int main() {
+  if (const int ended = ReadOptions(); ended >= 0) return ended;
   FindPictures();
   return WinMain(GetModuleHandleA(nullptr), nullptr, AfterProgramName(GetCommandLineA()),
                  ShowCommand());
