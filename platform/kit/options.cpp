@@ -23,7 +23,7 @@ enum class FlagKind { kWindow, kFullscreen, kSmooth, kHelp, kVersion };
 struct Flag {
   const char* name;
   FlagKind kind;
-  bool windowsOnly;  // a word of the Windows command line's own kind
+  bool windowsOnly;  // a '/' word, which only Windows programs take
 };
 constexpr Flag kFlags[] = {
     {"--window", FlagKind::kWindow, false},   {"--fullscreen", FlagKind::kFullscreen, false},
@@ -55,27 +55,32 @@ struct Decoded {
   std::size_t length;
 };
 Decoded DecodeUtf8(const std::string& text, std::size_t at) {
+  // The lead byte's form for each length of sequence, and the smallest character each may
+  // hold (a smaller one is an overlong form).
+  struct Form {
+    unsigned char mask;
+    unsigned char bits;
+    std::size_t length;
+    char32_t smallest;
+  };
+  constexpr Form kForms[] = {
+      {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
   const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
   if (lead < 0x80) return {lead, 1};
-  std::size_t length;
-  char32_t character;
-  char32_t smallest;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, character = lead & 0x1Fu, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, character = lead & 0x0Fu, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, character = lead & 0x07u, smallest = 0x10000;
-  } else {
-    return {0, 0};
+  const Form* form = nullptr;
+  for (const Form& candidate : kForms) {
+    if ((lead & candidate.mask) == candidate.bits) form = &candidate;
   }
+  if (form == nullptr) return {0, 0};
+  const std::size_t length = form->length;
+  char32_t character = lead & static_cast<unsigned char>(~form->mask);
   if (text.size() - at < length) return {0, 0};
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
     character = (character << 6) | (byte(at + i) & 0x3Fu);
   }
-  if (character < smallest || character > 0x10FFFF ||
+  if (character < form->smallest || character > 0x10FFFF ||
       (character >= 0xD800 && character <= 0xDFFF)) {
     return {0, 0};
   }
