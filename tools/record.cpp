@@ -10,10 +10,12 @@
 // is pressed after N flips. The exit code is the program's. The pictures' folder is
 // --pictures DIR, by default the installed pictures (PREFIX/share/ffxdemo for
 // PREFIX/bin/ffxdemo-record); the build tree has the project's own in that place.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,33 +75,85 @@ long ParseCount(const char* text) {
   return value;
 }
 
+// Built into this tool's file, so that a file of its name can be told apart from it.
+const char kOwnFileMarker[] = "ffxdemo-record: the headless recorder's own file";
+// Past this size a file is no build of this tool.
+constexpr std::uintmax_t kLargestOwnFile = 256u << 20;
+
+// Whether the file at `path` holds `marker`, read in blocks that overlap by the marker's
+// length so that it is found across a block's end.
+bool HoldsMarker(const fs::path& path, const std::string& marker) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::string window;
+  char block[1 << 16];
+  bool found = false;
+  for (std::size_t got; !found && (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+    window.append(block, got);
+    found = window.find(marker) != std::string::npos;
+    if (window.size() >= marker.size()) window.erase(0, window.size() - (marker.size() - 1));
+  }
+  std::fclose(file);
+  return found;
+}
+
+// Why `candidate` is not this tool's file ("PATH is a folder"), or "" when it is: a regular
+// file, executable, that holds this tool's marker.
+std::string NotThisTool(const fs::path& candidate) {
+  const std::string name = candidate.string();
+  struct stat status;
+  if (stat(name.c_str(), &status) != 0) return name + ": " + std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return name + " is a folder";
+  if (!S_ISREG(status.st_mode)) return name + " is no regular file";
+  if (access(name.c_str(), X_OK) != 0) return name + " is not executable";
+  if (static_cast<std::uintmax_t>(status.st_size) > kLargestOwnFile ||
+      !HoldsMarker(candidate, kOwnFileMarker)) {
+    return name + " is another program";
+  }
+  return "";
+}
+
+// `candidate` resolved where it is this tool's file; else empty, with *wrong saying why.
+fs::path AsThisTool(const fs::path& candidate, std::string* wrong) {
+  *wrong = NotThisTool(candidate);
+  if (!wrong->empty()) return {};
+  std::error_code error;
+  const fs::path self = fs::canonical(candidate, error);
+  if (!error) return self;
+  *wrong = candidate.string() + ": " + error.message();
+  return {};
+}
+
 // This program's file: the kernel's link where /proc is mounted; elsewhere (a chroot, some
-// containers) argv[0] as the shell found it, a path or a name on PATH. Empty when neither
-// tells, after saying why in *why.
+// containers) argv[0] as the shell found it, a path or the first file of this tool by that
+// name on PATH. Empty when neither tells, after saying in *why what was tried.
 fs::path Self(const std::string& argv0, std::string* why) {
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (!error) return self;
+  std::string wrong;
   if (argv0.find('/') != std::string::npos) {
-    self = fs::canonical(argv0, error);
-    if (error) *why = argv0 + ": " + error.message();
-    return error ? fs::path() : self;
+    self = AsThisTool(argv0, &wrong);
+    if (self.empty()) *why = "no /proc/self/exe, and " + wrong;
+    return self;
   }
   const char* path = std::getenv("PATH");
   const std::string folders = path != nullptr ? path : "";
+  std::string passed;  // the files of its name on PATH that are not this tool, and why
   for (std::size_t start = 0; !argv0.empty() && start <= folders.size();) {
     std::size_t end = folders.find(':', start);
     if (end == std::string::npos) end = folders.size();
     // An empty entry of PATH is the working directory.
     const std::string folder = end > start ? folders.substr(start, end - start) : ".";
     const fs::path candidate = fs::path(folder) / argv0;
-    if (access(candidate.c_str(), X_OK) == 0) {
-      self = fs::canonical(candidate, error);
-      if (!error) return self;
-    }
     start = end + 1;
+    if (!fs::exists(candidate, error)) continue;
+    self = AsThisTool(candidate, &wrong);
+    if (!self.empty()) return self;
+    passed += (passed.empty() ? ": " : ", ") + wrong;
   }
-  *why = "no /proc/self/exe, and no \"" + argv0 + "\" on PATH";
+  *why = "no /proc/self/exe, and no \"" + argv0 + "\" " + (passed.empty() ? "" : "of this tool ") +
+         "on PATH" + passed;
   return {};
 }
 

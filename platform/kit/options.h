@@ -20,7 +20,7 @@ enum class OptionsAction {
   kRun,      // start the program with `options`
   kHelp,     // print the usage on standard output, exit 0
   kVersion,  // print the version on standard output, exit 0
-  kFail,     // print `error` and the usage on standard error, exit kOptionsExitCode
+  kFail,     // print `error` and where help is, on standard error; exit kOptionsExitCode
 };
 
 // Exit code of a command line that cannot be used.
@@ -32,24 +32,34 @@ struct OptionsResult {
   std::string error;  // kFail: one line naming the argument and what is wrong with it
 };
 
-// Reads the arguments after the program's name: those that begin with '-' are options;
-// the other words are left to the program, as the rest of its command line. The last of
-// --window and --fullscreen counts, as does the last --scale; "--scale MODE" and
-// "--scale=MODE" are the same. An option that cannot be used fails the whole line, whatever
-// else it asks for; otherwise --help wins over --version, and both over running.
-OptionsResult ParseOptions(const std::vector<std::string>& arguments);
-
-// The platforms whose keys and pictures folder the usage describes.
+// The platforms whose option words, keys and pictures folder differ.
 enum class UsagePlatform { kLinux, kWindows };
 
-// Every option and key, for --help and after a line that cannot be used.
+// Reads the arguments after the program's name. Every one must be an option: a word
+// beginning with '-', or on Windows with '/' ("/?" asks for help there). The last of
+// --window and --fullscreen counts, as does the last --scale; "--scale MODE" and
+// "--scale=MODE" are the same. An argument that cannot be used fails the whole line,
+// whatever else it asks for; otherwise help wins over --version, and both over running.
+// Words a start claims for itself are taken out before this sees the rest.
+OptionsResult ParseOptions(const std::vector<std::string>& arguments, UsagePlatform platform);
+
+// `argument` as it can be echoed on a terminal: control characters, invalid UTF-8 and the
+// characters that reorder or break a line are written as escapes (\n, \x1b, \u202e), and
+// anything past kShownCharacters characters is cut and marked with "...".
+std::string ShownArgument(const std::string& argument);
+constexpr std::size_t kShownCharacters = 60;
+
+// Every option and key, for --help.
 std::string UsageText(UsagePlatform platform);
 
 // The line --version prints: the program's name and `version`.
 std::string VersionLine(const std::string& version);
 
+// The second line after a command line that cannot be used.
+std::string HelpHint();
+
 // Does what a result other than kRun asks (the usage or the version on standard output, or
-// the error and the usage on standard error) and returns the start's exit code.
+// the error and the hint on standard error) and returns the start's exit code.
 int EndStart(const OptionsResult& result, UsagePlatform platform, const std::string& version);
 
 }  // namespace plat

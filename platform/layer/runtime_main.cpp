@@ -30,7 +30,7 @@ int ReadOptions(int argc, char** argv, std::vector<std::string>& rest) {
     return plat::kOptionsExitCode;
   }
   rest = saver.rest;
-  const plat::OptionsResult result = plat::ParseOptions(rest);
+  const plat::OptionsResult result = plat::ParseOptions(rest, plat::UsagePlatform::kLinux);
   if (result.action != plat::OptionsAction::kRun) {
     return plat::EndStart(result, plat::UsagePlatform::kLinux, FFX_VERSION);
   }

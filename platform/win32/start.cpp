@@ -7,6 +7,8 @@
 // previous instance, the command line after the program's name, and the show command the
 // process was started with.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -96,6 +98,18 @@ void ReachConsole() {
   if (err) std::freopen("CONOUT$", "w", stderr);
 }
 
+// The arguments after the program's name in UTF-8, as every line of ours is written; the
+// runtime's own argv has them in the system's code page, which loses what it cannot hold.
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8(words[i]));
+  LocalFree(words);
+  return arguments;
+}
+
 // Started by the system as a screen saver: the program's file is named *.scr.
 bool StartedAsSaver() {
   std::wstring path(MAX_PATH, L'\0');
@@ -107,15 +121,15 @@ bool StartedAsSaver() {
 // Help, the version, or a line that cannot be used end the start here, before any window,
 // and so do the screen saver's settings. Its arguments are claimed first.
 // Returns the exit code, or -1 to go on.
-int ReadOptions(int argc, char** argv, int& showCommand) {
+int ReadOptions(int& showCommand) {
   const plat::SaverArguments saver = plat::ClaimWindowsSaverArguments(
-      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), StartedAsSaver());
+      Arguments(), StartedAsSaver());
   if (!saver.error.empty()) {
     ReachConsole();
     std::fprintf(stderr, "%s\n", saver.error.c_str());
     return plat::kOptionsExitCode;
   }
-  plat::OptionsResult result = plat::ParseOptions(saver.rest);
+  plat::OptionsResult result = plat::ParseOptions(saver.rest, plat::UsagePlatform::kWindows);
   if (result.action == plat::OptionsAction::kRun) {
     if (saver.target.kind != plat::SaverKind::kNone) {
       std::string error;
@@ -135,9 +149,9 @@ int ReadOptions(int argc, char** argv, int& showCommand) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   int showCommand = ShowCommand();
-  if (const int ended = ReadOptions(argc, argv, showCommand); ended >= 0) return ended;
+  if (const int ended = ReadOptions(showCommand); ended >= 0) return ended;
   FindPictures();
   return WinMain(GetModuleHandleA(nullptr), nullptr, AfterProgramName(GetCommandLineA()),
                  showCommand);

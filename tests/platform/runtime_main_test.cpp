@@ -1,5 +1,6 @@
 // The runtime start-up: main() hands WinMain the module handle, no previous instance, the
-// command line after the program's name and SW_SHOWDEFAULT, and exits with its result.
+// command line after the program's name and SW_SHOWDEFAULT, and exits with its result; a
+// line that cannot be used never reaches it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -31,10 +32,9 @@ TEST(RuntimeMainTest, WinMainGetsTheStartUpValuesAndItsResultIsTheExitCode) {
     const char* line;
     int exitCode;
   } cases[] = {
-      {"0", "0", 0},
-      {"7", "7", 7},
-      {"one two 3", "one two 3", 3},
-      {"'with space' 4", "\"with space\" 4", 4},
+      {"", "", 0},
+      {"--window", "--window", 1},
+      {"--smooth --scale aspect --window", "--smooth --scale aspect --window", 4},
   };
   for (const auto& c : cases) {
     const ProbeRun run = RunProbe(c.arguments);
@@ -42,6 +42,11 @@ TEST(RuntimeMainTest, WinMainGetsTheStartUpValuesAndItsResultIsTheExitCode) {
     EXPECT_EQ(run.output,
               std::string("instance=module previous=null show=10 line=[") + c.line + "]\n")
         << c.arguments;
+  }
+  for (const char* unusable : {"7", "'with space'", "--bogus"}) {
+    const ProbeRun run = RunProbe(std::string(unusable) + " 2>/dev/null");
+    EXPECT_EQ(run.exitCode, 2) << unusable;
+    EXPECT_EQ(run.output, "") << unusable;
   }
 }
 

@@ -1,8 +1,6 @@
 // A program of the runtime start-up's test: its WinMain prints what it was handed and
-// returns the number given as its last argument.
+// returns the number of words in its command line.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/platform.h"
 
@@ -10,6 +8,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   std::printf("instance=%s previous=%s show=%d line=[%s]\n",
               instance == GetModuleHandleA(nullptr) && instance != nullptr ? "module" : "other",
               previous == nullptr ? "null" : "set", showCommand, commandLine);
-  const char* last = std::strrchr(commandLine, ' ');
-  return std::atoi(last != nullptr ? last + 1 : commandLine);
+  int words = 0;
+  for (const char* at = commandLine; *at != '\0'; ++at) {
+    if (*at != ' ' && (at == commandLine || at[-1] == ' ')) ++words;
+  }
+  return words;
 }

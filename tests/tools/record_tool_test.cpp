@@ -206,10 +206,13 @@ TEST(RecordToolInstalled, RunsOnThePicturesInstalledBesideIt) {
 }
 
 // Where /proc is not mounted (a chroot, some containers) the tool is found as the shell
-// found it: by the path it was started by, or by its name on PATH.
+// found it: by the path it was started by, or by its name on PATH, where only a file of the
+// tool counts: a folder, a file that cannot run or another program of its name is passed by.
 struct StartWithoutProc {
   const char* name;
-  const char* start;  // the shell's command, TOOL and BIN standing for the copy and its folder
+  // The shell's command: TOOL and BIN stand for the copy and its folder, DECOY for a folder
+  // holding folder/, plain/ and script/, each with a "ffxdemo-record" that is not the tool.
+  const char* start;
   int exitCode;
   const char* said;  // part of standard error, "" for nothing at all
 };
@@ -241,7 +244,19 @@ TEST_P(RecordToolWithoutProc, FindsItsInstalledPictures) {
   const std::string tool = InstalledCopy(prefix);
   InstallPictures(prefix, kInstalledBackground);
   const std::string out = testrun::FreshFolder("frames");
-  std::string start = Replaced(Replaced(c.start, "TOOL", tool), "BIN", prefix + "/bin");
+  const std::string decoys = testrun::FreshFolder("decoys");
+  fs::create_directories(decoys + "/folder/ffxdemo-record");
+  fs::create_directories(decoys + "/plain");
+  fs::create_directories(decoys + "/script");
+  // The tool itself, but without the right to run.
+  fs::copy_file(FFX_RECORD_TOOL, decoys + "/plain/ffxdemo-record");
+  fs::permissions(decoys + "/plain/ffxdemo-record", fs::perms::owner_read | fs::perms::owner_write);
+  const std::string script = decoys + "/script/ffxdemo-record";
+  ASSERT_EQ(
+      RunCommand("printf '#!/bin/sh\\nexit 9\\n' >" + script + " && chmod +x " + script).exitCode,
+      0);
+  const std::string start =
+      Replaced(Replaced(Replaced(c.start, "TOOL", tool), "BIN", prefix + "/bin"), "DECOY", decoys);
   const ToolRun run = RunCommand(hide + " bash -c 'mount -t tmpfs none /proc && cd / && " + start +
                                  " --frames 1 --out " + out + "'");
   EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
@@ -253,7 +268,8 @@ TEST_P(RecordToolWithoutProc, FindsItsInstalledPictures) {
       EXPECT_EQ(ReadFrame(out + "/frame-000001.png")[0], kInstalledBackground);
     }
   } else {
-    EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(Replaced(c.said, "DECOY", decoys)), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
   }
 }
 
@@ -265,7 +281,22 @@ INSTANTIATE_TEST_SUITE_P(
         StartWithoutProc{"ByItsNameOnPath", "PATH=/nonexistent:BIN ffxdemo-record", 0, ""},
         StartWithoutProc{"ByANameNotOnPath", "PATH=/nonexistent exec -a ffxdemo-record TOOL", 2,
                          "ffxdemo-record: cannot tell where the tool is (no /proc/self/exe, and no "
-                         "\"ffxdemo-record\" on PATH): give --pictures DIR"}),
+                         "\"ffxdemo-record\" on PATH): give --pictures DIR"},
+        // The shell passes the folder by; the tool must too.
+        StartWithoutProc{"PastAFolderOfItsName", "PATH=DECOY/folder:BIN ffxdemo-record", 0, ""},
+        StartWithoutProc{"PastOtherFilesOfItsName",
+                         "PATH=DECOY/plain:DECOY/script:BIN exec -a ffxdemo-record TOOL", 0, ""},
+        StartWithoutProc{"OnlyOtherFilesOfItsNameOnPath",
+                         "PATH=DECOY/folder:/nonexistent:DECOY/plain:DECOY/script exec -a "
+                         "ffxdemo-record TOOL",
+                         2,
+                         "ffxdemo-record: cannot tell where the tool is (no /proc/self/exe, and no "
+                         "\"ffxdemo-record\" of this tool on PATH: DECOY/folder/ffxdemo-record is "
+                         "a folder, DECOY/plain/ffxdemo-record is not executable, "
+                         "DECOY/script/ffxdemo-record is another program): give --pictures DIR"},
+        StartWithoutProc{"ByAPathToAnotherProgram", "exec -a DECOY/script/ffxdemo-record TOOL", 2,
+                         "ffxdemo-record: cannot tell where the tool is (no /proc/self/exe, and "
+                         "DECOY/script/ffxdemo-record is another program): give --pictures DIR"}),
     [](const ::testing::TestParamInfo<StartWithoutProc>& p) { return std::string(p.param.name); });
 
 // Were the build tree its fallback, a tool installed without pictures would still run.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,7 @@ DemoRun RunDemo(const std::string& variables, const std::string& arguments) {
 
 TEST(Start, OptionsAnswerBeforeAnyWindow) {
   const std::string usage = plat::UsageText(plat::UsagePlatform::kLinux);
+  const std::string hint = plat::HelpHint() + "\n";
   const struct {
     const char* arguments;
     int exitCode;
@@ -65,16 +67,21 @@ TEST(Start, OptionsAnswerBeforeAnyWindow) {
     std::string err;
   } cases[] = {
       {"--help", 0, usage, ""},
+      {"-h", 0, usage, ""},
       {"--window --help", 0, usage, ""},
       {"--version", 0, "ffxdemo " FFX_VERSION "\n", ""},
       {"--scale", 2, "",
-       "ffxdemo: option '--scale' needs a value: integer, aspect or stretch\n" + usage},
+       "ffxdemo: option '--scale' needs a value: integer, aspect or stretch\n" + hint},
       {"--scale foo", 2, "",
        "ffxdemo: unknown scaling 'foo' for '--scale': it is one of integer, aspect or stretch\n" +
-           usage},
+           hint},
       {"--window=1", 2, "",
-       "ffxdemo: option '--window' takes no value, but was given '--window=1'\n" + usage},
-      {"--bogus --help", 2, "", "ffxdemo: unknown option '--bogus'\n" + usage},
+       "ffxdemo: option '--window' takes no value, but was given '--window=1'\n" + hint},
+      {"--bogus", 2, "", "ffxdemo: unknown option '--bogus'\n" + hint},
+      {"--bogus --help", 2, "", "ffxdemo: unknown option '--bogus'\n" + hint},
+      {"foo", 2, "", "ffxdemo: unexpected argument 'foo': the demo takes options only\n" + hint},
+      {"--window /?", 2, "",
+       "ffxdemo: unexpected argument '/?': the demo takes options only\n" + hint},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -82,6 +89,34 @@ TEST(Start, OptionsAnswerBeforeAnyWindow) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Whatever bytes an argument holds, the two lines on standard error stay two short lines
+// that cannot act on the terminal. The arguments are made by the shell that starts the demo.
+TEST(Start, AnArgumentIsEchoedSafely) {
+  const char* const cases[] = {
+      "\"--x$(printf '\\033[2J\\033]0;title\\007')\"",
+      "\"$(printf 'two\\nlines')\"",
+      "--scale \"$(printf 'aspect\\r\\033[1A')\"",
+      // The longest single argument Linux passes: 128 KiB with its terminating zero.
+      "\"$(head -c 131071 /dev/zero | tr '\\0' x)\"",
+      "\"--$(head -c 131069 /dev/zero | tr '\\0' '\\033')\"",
+  };
+  for (const char* arguments : cases) {
+    SCOPED_TRACE(arguments);
+    const DemoRun run = RunDemo("", arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_LT(run.err.size(), 1000u);
+    const std::size_t firstEnd = run.err.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.substr(firstEnd + 1), plat::HelpHint() + "\n");
+    EXPECT_EQ(run.err.rfind("ffxdemo: ", 0), 0u) << run.err;
+    const std::string line = run.err.substr(0, firstEnd);
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char byte) {
+      return static_cast<unsigned char>(byte) < 0x20 || byte == '\x7f';
+    })) << testing::PrintToString(line);
   }
 }
 

@@ -28,8 +28,12 @@ FINGER = 44
 # Seconds the bar stays after a tap, and its fade.
 BAR_SECONDS, BAR_FADE = 3, 0.5
 # The bar's controls, by their element ids.
-BAR_CONTROLS = ["bar-fullscreen", "bar-end", "bar-save", "bar-integer", "bar-aspect",
-                "bar-stretch", "bar-sharp", "bar-smooth"]
+BAR_CONTROLS = ["bar-fullscreen", "bar-readout", "bar-end", "bar-save", "bar-integer",
+                "bar-aspect", "bar-stretch", "bar-sharp", "bar-smooth"]
+# The choices of the bar, by their ids: what each says, and its group.
+CHOICES = {"bar-integer": ("Whole pixels", "scaling"), "bar-aspect": ("Fill, keep shape", "scaling"),
+           "bar-stretch": ("Fill screen", "scaling"), "bar-sharp": ("Sharp", "sampling"),
+           "bar-smooth": ("Smooth", "sampling")}
 # The name of a saved picture, as the desktop program names its own.
 PICTURE_NAME = re.compile(r"ffxdemo-\d{8}-\d{6}\.png")
 
@@ -108,6 +112,10 @@ class ControlsTest(PageCase):
         return self.page.evaluate(
             "getComputedStyle(document.getElementById('bar')).visibility === 'visible'")
 
+    def wait_bar(self):
+        self.page.wait_for("document.getElementById('bar').classList.contains('shown')",
+                           what="the bar after a tap")
+
     def wait_bar_gone(self):
         self.page.wait_for("getComputedStyle(document.getElementById('bar')).visibility"
                            " === 'hidden'", BAR_SECONDS + 5, "the bar gone")
@@ -136,7 +144,7 @@ class ControlsTest(PageCase):
 
     # ---- Tests ----
 
-    def test_tap_switches_readout_and_the_bar_leaves_the_frame_exact(self):
+    def test_tap_brings_the_bar_only_and_its_frame_rate_control_switches_the_readout(self):
         self.emulate("portrait")
         for phone in ("portrait", "landscape"):
             with self.subTest(phone):
@@ -146,22 +154,28 @@ class ControlsTest(PageCase):
                 size = (width * DENSITY, height * DENSITY)
                 self.run_frames(10)
                 self.tap_frame()
-                self.page.wait_for("document.getElementById('bar').classList.contains('shown')",
-                                   what="the bar after a tap")
+                self.wait_bar()
                 # The phone leaves room beside the frame, where the bar covers none of it.
                 left, top, right, bottom = self.frame_place(phone)
                 bar = self.box_of("bar")
                 self.assertTrue(bar[2] <= left or bar[0] >= right or bar[3] <= top or
                                 bar[1] >= bottom, f"the bar {bar} covers the frame")
-                self.wait_bar_gone()
-                self.assertTrue(self.readout_shown(f"{phone}-readout", scale, size),
-                                "no readout after a tap")
+                # A second tap takes the bar away at once.
                 self.tap_frame()
-                self.run_frames(5)
-                # At rest: the bar gone, and the frame exact with nothing over it or beside it.
+                self.page.wait_for("!document.getElementById('bar').classList.contains('shown')",
+                                   what="the bar taken away by a tap")
                 self.wait_bar_gone()
-                self.assertFalse(self.readout_shown(f"{phone}-at-rest", scale, size),
-                                 "the readout stays after a second tap")
+                self.assertFalse(self.readout_shown(f"{phone}-tapped", scale, size),
+                                 "a tap switched the readout")
+                for shown in (True, False):
+                    self.tap_frame()
+                    self.wait_bar()
+                    self.tap("bar-readout")
+                    self.wait_bar_gone()
+                    self.run_frames(5)
+                    # At rest: the bar gone, and the frame exact with only the readout over it.
+                    self.assertEqual(self.readout_shown(f"{phone}-readout-{shown}", scale, size),
+                                     shown, "the frame rate control did not switch the readout")
 
     def test_bar_full_screen_and_end_answer_touch(self):
         # The turns the page asks of the phone, and whether the browser let it.
@@ -309,6 +323,37 @@ class ControlsTest(PageCase):
                 # The key that started it is the page's own: the program did not see it.
                 self.assertFalse(self.readout_shown(f"started-{start.replace(' ', '-')}",
                                                     scale, size))
+
+    def test_choices_are_words_and_the_one_in_force_is_marked(self):
+        self.run_frames(10)
+
+        def marks():
+            """Each choice's words, aria-pressed, and whether its check mark shows."""
+            return self.page.evaluate("""Object.fromEntries([...document.querySelectorAll(
+                '#bar [role="group"] button')].map((b) => [b.id, [b.textContent.trim(),
+                b.getAttribute('aria-pressed'),
+                getComputedStyle(b, '::before').visibility === 'visible' &&
+                getComputedStyle(b, '::before').content.includes('\u2713')]]))""")
+
+        in_force = {"scaling": "bar-integer", "sampling": "bar-sharp"}
+        for control in [None, "bar-aspect", "bar-smooth", "bar-stretch", "bar-integer",
+                        "bar-sharp", "bar-stretch"]:
+            with self.subTest(control or "at the start"):
+                if not self.bar_shown():
+                    self.click(VIEW_W / 2, VIEW_H / 2)
+                    self.wait_bar()
+                if control is not None:
+                    self.click_on(control)
+                    in_force[CHOICES[control][1]] = control
+                shown = marks()
+                self.assertEqual(set(shown), set(CHOICES))
+                for choice, (words, group) in CHOICES.items():
+                    chosen = in_force[group] == choice
+                    self.assertEqual(shown[choice], [words, str(chosen).lower(), chosen], choice)
+        # The groups say what they choose.
+        self.assertEqual(self.page.evaluate("""[...document.querySelectorAll(
+            '#bar [role="group"]')].map((g) => g.getAttribute('aria-label'))"""),
+                         ["Picture size", "Pixels"])
 
     def test_alt_enter_takes_and_leaves_the_whole_screen(self):
         self.run_frames(10)

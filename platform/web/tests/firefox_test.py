@@ -50,9 +50,9 @@ class FirefoxTest(PageCase):
                 return shot
         return shot
 
-    def test_space_and_the_pointer_switch_the_readout(self):
-        # (what switches it, shown after)
-        steps = [("Space", True), ("mouse", False), ("touch", True)]
+    def test_space_switches_the_readout_and_a_tap_leaves_it(self):
+        # (what is done, the readout shown after)
+        steps = [("Space", True), ("mouse", True), ("touch", True), ("Space", False)]
         self.run_frames(10)
         for how, shown in steps:
             with self.subTest(how):

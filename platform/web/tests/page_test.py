@@ -434,8 +434,11 @@ class PageTest(PageCase):
         self.assertEqual(self.page.evaluate("window.ffxdemo.exitCode"), 0)
         self.assertEqual(self.page.evaluate("document.getElementById('ended-text').innerText"),
                          "The demo has ended")
-        self.assertEqual(self.page.evaluate("document.getElementById('ended-detail').innerText"),
-                         "exit code 0")
+        # Escape is the demo's own end: the page names no exit code for it.
+        self.assertNotIn("exit code", self.page.evaluate(
+            "document.getElementById('ended').innerText"))
+        self.assertFalse(self.page.evaluate(
+            "document.getElementById('ended-detail').getClientRects().length > 0"))
         # A fresh instance of the program with the default pictures.
         self.page.evaluate("document.getElementById('restart').click()")
         self.run_frames(10)
