@@ -85,18 +85,11 @@ void Run(const std::vector<Step>& steps) {
   for (const Step& step : steps) Expect(step.what, step.call(), step.want);
 }
 
-DDSURFACEDESC2 FlipChainDescription() { return plat::emulated::FlipChainRequest(); }
-
 DDSURFACEDESC2 LockDescription(DWORD size = sizeof(DDSURFACEDESC2)) {
   DDSURFACEDESC2 description;
   std::memset(&description, 0, sizeof description);
   description.dwSize = size;
   return description;
-}
-
-HRESULT CreateWith(DDSURFACEDESC2 description, IUnknown* outer = nullptr) {
-  LPDIRECTDRAWSURFACE7 surface = nullptr;
-  return g_check.ddraw->CreateSurface(&description, &surface, outer);
 }
 
 HRESULT LockOnly(LPDIRECTDRAWSURFACE7 surface, LPRECT rect = nullptr,
@@ -203,14 +196,24 @@ void CheckCreation() {
   Report(asked == nullptr, "a refused QueryInterface leaves its answer null", "");
 }
 
+// A case of the shared table; the one that makes the chain keeps it for the steps after.
+void ExpectSurfaceCase(const ddcases::SurfaceCase& c) {
+  bool placeRight = false;
+  ExpectCase("CreateSurface", c.what,
+             ddcases::ObjectAnswer(g_check.ddraw, g_check.window, c, placeRight, &g_check.primary),
+             c.expected);
+  if (!placeRight) Report(false, c.what, "the surface's place holds the wrong thing");
+}
+
+ddcases::ChainOf MadeChain() { return {g_check.ddraw, g_check.primary, g_check.back}; }
+
 void CheckControlAndModes() {
   LPDIRECTDRAW7 dd = g_check.ddraw;
-  Run({
-      {"SetDisplayMode before any cooperative level", DDERR_NOEXCLUSIVEMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0); }},
-      {"CreateSurface before any cooperative level", DDERR_NOCOOPERATIVELEVELSET,
-       [] { return CreateWith(FlipChainDescription()); }},
-  });
+  Expect("SetDisplayMode before any cooperative level",
+         dd->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0), DDERR_NOEXCLUSIVEMODE);
+  for (const ddcases::SurfaceCase& c : ddcases::kSurfaceCases) {
+    if (c.level == ddcases::Level::None) ExpectSurfaceCase(c);
+  }
   for (const ddcases::LevelCase& c : ddcases::kLevelCases) {
     ExpectCase("SetCooperativeLevel", c.what, ddcases::ObjectAnswer(dd, g_check.window, c),
                c.expected);
@@ -257,61 +260,13 @@ void CheckControlAndModes() {
 }
 
 void CheckChain() {
-  IUnknown* outer = reinterpret_cast<IUnknown*>(&g_check);
+  for (const ddcases::SurfaceCase& c : ddcases::kSurfaceCases) {
+    if (c.level != ddcases::Level::None) ExpectSurfaceCase(c);
+  }
+  Report(ddcases::TakeLevel(g_check.ddraw, g_check.window, ddcases::Level::Exclusive),
+         "exclusive full-screen again after the cases at the normal level", "");
+  if (g_check.primary == nullptr) return;
   Run({
-      {"CreateSurface with the 32-bit build's description size", DDERR_INVALIDPARAMS,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.dwSize = kDescSize32;
-         return CreateWith(d);
-       }},
-      {"CreateSurface inside an outer object", CLASS_E_NOAGGREGATION,
-       [=] { return CreateWith(FlipChainDescription(), outer); }},
-      {"CreateSurface of an off-screen surface", DDERR_INVALIDCAPS,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-         return CreateWith(d);
-       }},
-      {"CreateSurface of a flip chain that is not complex", DDERR_INVALIDCAPS,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.ddsCaps.dwCaps &= ~static_cast<DWORD>(DDSCAPS_COMPLEX);
-         return CreateWith(d);
-       }},
-      {"CreateSurface of a flip chain with no back buffer", DDERR_INVALIDPARAMS,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.dwBackBufferCount = 0;
-         return CreateWith(d);
-       }},
-      {"CreateSurface with two back buffers", DDERR_UNSUPPORTED,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.dwBackBufferCount = 2;
-         return CreateWith(d);
-       }},
-      {"CreateSurface of the primary surface alone", DDERR_UNSUPPORTED,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.dwFlags = DDSD_CAPS;
-         d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-         return CreateWith(d);
-       }},
-      {"CreateSurface of the program's flip chain", DD_OK,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         return g_check.ddraw->CreateSurface(&d, &g_check.primary, nullptr);
-       }},
-      {"CreateSurface of a second flip chain", DDERR_UNSUPPORTED,
-       [] { return CreateWith(FlipChainDescription()); }},
-      {"GetAttachedSurface without capabilities", DDERR_INVALIDPARAMS,
-       [] { return g_check.primary->GetAttachedSurface(nullptr, &g_check.back); }},
-      {"GetAttachedSurface of the primary's front buffer", DDERR_NOTFOUND,
-       [] {
-         DDSCAPS2 caps = {DDSCAPS_FRONTBUFFER, 0, 0, {0}};
-         return g_check.primary->GetAttachedSurface(&caps, &g_check.back);
-       }},
       {"GetAttachedSurface of the back buffer", DD_OK,
        [] {
          DDSCAPS2 caps = {DDSCAPS_BACKBUFFER, 0, 0, {0}};
@@ -329,9 +284,19 @@ void CheckChain() {
          return g_check.back->QueryInterface(IID_IDirectDraw7, &asked);
        }},
   });
+  if (g_check.primary == nullptr || g_check.back == nullptr) return;
+  for (const ddcases::AttachedCase& c : ddcases::kAttachedCases) {
+    bool placeRight = false;
+    ExpectCase("GetAttachedSurface", c.what, ddcases::ObjectAnswer(MadeChain(), c, placeRight),
+               c.expected);
+    if (!placeRight) Report(false, c.what, "the surface's place holds the wrong thing");
+  }
 }
 
 void CheckLock() {
+  for (const ddcases::LockCase& c : ddcases::kLockCases) {
+    ExpectCase("Lock", c.what, ddcases::ObjectAnswer(MadeChain(), c), c.expected);
+  }
   LPDIRECTDRAWSURFACE7 back = g_check.back;
   DDSURFACEDESC2 description = LockDescription();
   const HRESULT result = back->Lock(nullptr, &description, 0, nullptr);
@@ -364,11 +329,6 @@ void CheckLock() {
       {"Unlock when not locked", DDERR_NOTLOCKED, [=] { return back->Unlock(nullptr); }},
       {"Lock with the 32-bit build's description size", DDERR_INVALIDPARAMS,
        [=] { return LockOnly(back, nullptr, kDescSize32); }},
-      {"Lock of a rectangle past the surface", DDERR_INVALIDPARAMS,
-       [=] {
-         RECT rect = {0, 0, kWidth + 1, kHeight};
-         return LockOnly(back, &rect);
-       }},
   });
 }
 
@@ -419,11 +379,9 @@ void CheckDeviceContext() {
 void CheckFlip() {
   LPDIRECTDRAWSURFACE7 primary = g_check.primary;
   LPDIRECTDRAWSURFACE7 back = g_check.back;
-  Run({
-      {"Flip of the back buffer", DDERR_NOTFLIPPABLE, [=] { return back->Flip(nullptr, 0); }},
-      {"Flip onto a surface outside the chain", DDERR_INVALIDPARAMS,
-       [=] { return primary->Flip(primary, 0); }},
-  });
+  for (const ddcases::FlipCase& c : ddcases::kFlipCases) {
+    ExpectCase("Flip", c.what, ddcases::ObjectAnswer(MadeChain(), c), c.expected);
+  }
   const bool filled = Fill(primary, 0x00112233u) && Fill(back, 0x00445566u);
   Expect("Flip", primary->Flip(nullptr, 0), DD_OK);
   char detail[96];
