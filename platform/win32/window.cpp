@@ -7,6 +7,7 @@
 // screen it is the program's own popup again.
 #include <cstdio>
 
+#include "platform/hresult_names.h"
 #include "platform/win32/internal.h"
 
 namespace plat::win32 {
@@ -65,8 +66,8 @@ void Switch() {
     WindowShowFullScreen();
     const HRESULT result = ScreenEnterFullScreen();
     if (result != DD_OK) {
-      std::fprintf(stderr, "Alt+Enter: the whole screen could not be taken (0x%08lx)\n",
-                   static_cast<unsigned long>(result));
+      std::fprintf(stderr, "Alt+Enter: the whole screen could not be taken: %s\n",
+                   DescribeResult(result).c_str());
       std::fflush(stderr);
       int width = 0, height = 0;
       ScreenModeSize(width, height);

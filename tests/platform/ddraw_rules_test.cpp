@@ -3,6 +3,9 @@
 // under Wine.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "platform/hresult_names.h"
 #include "tests/platform/ddraw_cases.h"
 
 namespace {
@@ -73,6 +76,31 @@ TEST(DirectDrawRules, ARefusedCreationClearsThePlace) {
                                                   nullptr, IID_IDirectDraw7),
             DDERR_INVALIDPARAMS);
   EXPECT_EQ(object, nullptr);
+}
+
+// Every answer the rules give has its name for the lines a person reads, and no two names
+// share a value, where the second would never be shown.
+TEST(ResultNames, EveryAnswerOfTheTablesIsNamedOnce) {
+  std::set<HRESULT> codes;
+  for (const plat::NamedResult& named : plat::kResultNames) {
+    EXPECT_TRUE(codes.insert(named.code).second) << named.name << " shares its value";
+  }
+  const auto expectNamed = [](HRESULT code, const char* what) {
+    EXPECT_NE(plat::ResultName(code), nullptr) << what;
+  };
+  for (const auto& c : ddcases::kCreateCases) expectNamed(c.expected, c.what);
+  for (const auto& c : ddcases::kLevelCases) expectNamed(c.expected, c.what);
+  for (const auto& c : ddcases::kModeCases) expectNamed(c.expected, c.what);
+  for (const auto& c : ddcases::kSurfaceCases) expectNamed(c.expected, c.what);
+  for (const auto& c : ddcases::kAttachedCases) expectNamed(c.expected, c.what);
+  for (const auto& c : ddcases::kLockCases) expectNamed(c.expected, c.what);
+  for (const auto& c : ddcases::kFlipCases) expectNamed(c.expected, c.what);
+}
+
+TEST(ResultNames, ALineGivesTheNameAndTheNumber) {
+  EXPECT_EQ(plat::DescribeResult(DDERR_SURFACELOST), "DDERR_SURFACELOST (0x887601c2)");
+  EXPECT_EQ(plat::DescribeResult(DD_OK), "DD_OK (0x00000000)");
+  EXPECT_EQ(plat::DescribeResult(static_cast<HRESULT>(0x88760001u)), "0x88760001");
 }
 
 }  // namespace

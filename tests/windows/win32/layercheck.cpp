@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/chain_rules.h"
+#include "platform/hresult_names.h"
 #include "platform/win32/internal.h"
 #include "tests/platform/ddraw_cases.h"
 
@@ -60,12 +62,9 @@ void Report(bool ok, const char* what, const char* detail) {
 }
 
 void Expect(const char* what, HRESULT got, HRESULT want) {
-  char detail[96] = "";
-  if (got != want) {
-    std::snprintf(detail, sizeof detail, "0x%08lx, expected 0x%08lx",
-                  static_cast<unsigned long>(got), static_cast<unsigned long>(want));
-  }
-  Report(got == want, what, detail);
+  const std::string detail =
+      got == want ? "" : plat::DescribeResult(got) + ", expected " + plat::DescribeResult(want);
+  Report(got == want, what, detail.c_str());
 }
 
 // One case of the shared table, named by the call it makes.
