@@ -33,7 +33,8 @@ struct OptionsResult {
 };
 
 // Reads the arguments after the program's name: those that begin with '-' are options;
-// the other words are left to the program, as the rest of its command line. The last of
+// the other words change nothing, as the program reads no command line (its start hands
+// WinMain an empty one). The last of
 // --window and --fullscreen counts, as does the last --scale; "--scale MODE" and
 // "--scale=MODE" are the same. An option that cannot be used fails the whole line, whatever
 // else it asks for; otherwise --help wins over --version, and both over running.

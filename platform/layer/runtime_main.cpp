@@ -1,7 +1,7 @@
 // The runtime start-up of a Windows program, for platforms without Windows: reads the
 // platform's own options (how the frames are shown), then calls WinMain with the module
-// handle, no previous instance, the command line after the program's name and
-// SW_SHOWDEFAULT, and ends the process with its result.
+// handle, no previous instance, an empty command line and SW_SHOWDEFAULT, and ends the
+// process with its result. The arguments were all the platform's: the program reads none.
 #include <string>
 #include <vector>
 
@@ -31,18 +31,6 @@ int ReadOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const int ended = ReadOptions(argc, argv); ended >= 0) return ended;
-
-  // Windows hands the program one string; rebuild it from the arguments, quoting those
-  // that hold a space so that the words stay apart as they were given.
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (!commandLine.empty()) commandLine += ' ';
-    if (argument.find_first_of(" \t") != std::string::npos || argument.empty()) {
-      commandLine += '"' + argument + '"';
-    } else {
-      commandLine += argument;
-    }
-  }
-  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+  char noCommandLine[] = "";
+  return WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, SW_SHOWDEFAULT);
 }

@@ -64,17 +64,6 @@ void FindPictures() {
   std::fflush(stderr);
 }
 
-// The command line after the program's name, which is quoted or ends at a space or tab.
-char* AfterProgramName(char* line) {
-  bool quoted = false;
-  for (; *line != '\0'; ++line) {
-    if (*line == '"') quoted = !quoted;
-    if (!quoted && (*line == ' ' || *line == '\t')) break;
-  }
-  while (*line == ' ' || *line == '\t') ++line;
-  return line;
-}
-
 int ShowCommand() {
   STARTUPINFOA startup;
   startup.cb = sizeof startup;
@@ -114,6 +103,7 @@ int ReadOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const int ended = ReadOptions(argc, argv); ended >= 0) return ended;
   FindPictures();
-  return WinMain(GetModuleHandleA(nullptr), nullptr, AfterProgramName(GetCommandLineA()),
-                 ShowCommand());
+  // The arguments were all the layer's options: the program is handed no command line.
+  char noCommandLine[] = "";
+  return WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, ShowCommand());
 }

@@ -1,5 +1,6 @@
-// The runtime start-up: main() hands WinMain the module handle, no previous instance, the
-// command line after the program's name and SW_SHOWDEFAULT, and exits with its result.
+// The runtime start-up: main() hands WinMain the module handle, no previous instance, an
+// empty command line whatever the arguments (the platform's options, and words the
+// program would never read) and SW_SHOWDEFAULT, and exits with its result.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,8 +14,9 @@ struct ProbeRun {
   int exitCode;
 };
 
-ProbeRun RunProbe(const std::string& arguments) {
-  const std::string command = std::string("'") + FFX_RUNTIME_PROBE + "' " + arguments;
+ProbeRun RunProbe(const std::string& arguments, int result) {
+  const std::string command =
+      "FFX_PROBE_RESULT=" + std::to_string(result) + " '" + FFX_RUNTIME_PROBE + "' " + arguments;
   FILE* pipe = popen(command.c_str(), "r");
   ProbeRun run{"", -1};
   if (pipe == nullptr) return run;
@@ -28,20 +30,17 @@ ProbeRun RunProbe(const std::string& arguments) {
 TEST(RuntimeMainTest, WinMainGetsTheStartUpValuesAndItsResultIsTheExitCode) {
   const struct {
     const char* arguments;
-    const char* line;
     int exitCode;
   } cases[] = {
-      {"0", "0", 0},
-      {"7", "7", 7},
-      {"one two 3", "one two 3", 3},
-      {"'with space' 4", "\"with space\" 4", 4},
+      {"", 0},
+      {"--window", 7},
+      {"--scale aspect --smooth --fullscreen", 3},
+      {"one two 'with space'", 4},
   };
   for (const auto& c : cases) {
-    const ProbeRun run = RunProbe(c.arguments);
+    const ProbeRun run = RunProbe(c.arguments, c.exitCode);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
-    EXPECT_EQ(run.output,
-              std::string("instance=module previous=null show=10 line=[") + c.line + "]\n")
-        << c.arguments;
+    EXPECT_EQ(run.output, "instance=module previous=null show=10 line=[]\n") << c.arguments;
   }
 }
 

@@ -1,8 +1,7 @@
 // A program of the runtime start-up's test: its WinMain prints what it was handed and
-// returns the number given as its last argument.
+// returns the number in FFX_PROBE_RESULT.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/platform.h"
 
@@ -10,6 +9,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   std::printf("instance=%s previous=%s show=%d line=[%s]\n",
               instance == GetModuleHandleA(nullptr) && instance != nullptr ? "module" : "other",
               previous == nullptr ? "null" : "set", showCommand, commandLine);
-  const char* last = std::strrchr(commandLine, ' ');
-  return std::atoi(last != nullptr ? last + 1 : commandLine);
+  const char* result = std::getenv("FFX_PROBE_RESULT");
+  return result != nullptr ? std::atoi(result) : 0;
 }
