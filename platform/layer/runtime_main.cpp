@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "ffx_version.h"
 #include "platform/backend.h"
 #include "platform/kit/options.h"
 #include "platform/platform.h"
-
-#ifndef FFX_VERSION
-#define FFX_VERSION "unknown"
-#endif
 
 namespace {
 

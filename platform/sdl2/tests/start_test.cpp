@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "ffx_version.h"
 #include "platform/kit/options.h"
 
 namespace {
