@@ -36,6 +36,7 @@ constexpr DWORD kSaveLimitMs = 20000;
 // Bits of a key message's lParam: Alt is down; the key was down before.
 constexpr LPARAM kAltDown = LPARAM{1} << 29;
 constexpr LPARAM kReleased = LPARAM{3} << 30;
+constexpr LPARAM kRepeatBit = LPARAM{1} << 30;
 // Where the readout's text goes, and how many of its pixels at least.
 constexpr int kTextRows = 20;
 constexpr int kTextColumns = 80;
@@ -150,8 +151,9 @@ LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
                    message == WM_SYSKEYUP || message == WM_CHAR || message == WM_SYSCHAR;
   if (key)
-    ++(wParam == VK_RETURN || wParam == VK_F12 || wParam == '\r' ? g_check.layerKeys
-                                                                 : g_check.otherKeys);
+    ++(wParam == VK_RETURN || wParam == VK_F11 || wParam == VK_F12 || wParam == '\r'
+           ? g_check.layerKeys
+           : g_check.otherKeys);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -493,10 +495,21 @@ void CheckSaveOffTheFramesPath() {
 // flipping in both, the desktop keeps its mode, and the window never hears the layer's keys.
 void CheckSwitching() {
   const int otherBefore = g_check.otherKeys;
-  for (int turn = 0; turn < 2; ++turn) {
-    SendMessageA(g_check.window, WM_SYSKEYDOWN, VK_RETURN, 1 | kAltDown);
-    SendMessageA(g_check.window, WM_SYSCHAR, '\r', 1 | kAltDown);
-    SendMessageA(g_check.window, WM_SYSKEYUP, VK_RETURN, 1 | kAltDown | kReleased);
+  for (int turn = 0; turn < 3; ++turn) {
+    if (turn == 1) {
+      // F11, then Alt let go before Enter while Enter repeats: each is the layer's.
+      SendMessageA(g_check.window, WM_KEYDOWN, VK_F11, 1);
+      SendMessageA(g_check.window, WM_KEYUP, VK_F11, 1 | kReleased);
+    } else {
+      SendMessageA(g_check.window, WM_SYSKEYDOWN, VK_RETURN, 1 | kAltDown);
+      SendMessageA(g_check.window, WM_SYSCHAR, '\r', 1 | kAltDown);
+      if (turn == 2) {
+        SendMessageA(g_check.window, WM_KEYDOWN, VK_RETURN, 1 | kRepeatBit);
+        SendMessageA(g_check.window, WM_CHAR, '\r', 1 | kRepeatBit);
+      }
+      SendMessageA(g_check.window, turn == 2 ? WM_KEYUP : WM_SYSKEYUP, VK_RETURN,
+                   1 | (turn == 2 ? 0 : kAltDown) | kReleased);
+    }
     PumpMessages();
     const bool filled = Fill(g_check.back, 0x00808080u);
     const HRESULT flipped = g_check.primary->Flip(nullptr, 0);
@@ -506,9 +519,11 @@ void CheckSwitching() {
     const bool overlapped = (GetWindowLongPtrA(g_check.window, GWL_STYLE) & WS_CAPTION) != 0;
     const bool desktopKept = GetSystemMetrics(SM_CXSCREEN) == g_check.desktopWidth &&
                              GetSystemMetrics(SM_CYSCREEN) == g_check.desktopHeight;
-    Report(filled && flipped == DD_OK && overlapped == (turn == 0) && desktopKept,
-           turn == 0 ? "Alt+Enter: in a window, the chain locks and flips"
-                     : "Alt+Enter again: on the whole screen, the chain locks and flips",
+    const char* const what[] = {
+        "Alt+Enter: in a window, the chain locks and flips",
+        "F11: on the whole screen, the chain locks and flips",
+        "Alt+Enter, Alt let go first: in a window again, the chain locks and flips"};
+    Report(filled && flipped == DD_OK && overlapped == (turn != 1) && desktopKept, what[turn],
            style);
   }
   SendMessageA(g_check.window, WM_KEYDOWN, VK_SPACE, 1);
