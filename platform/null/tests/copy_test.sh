@@ -56,7 +56,8 @@ echo "its tree registers the same $(wc -l <"$work/found") tests as this one's, a
 demo=$work/build/bin/ffxdemo
 runs_demo=$(find "$work/build/platform/sdl2" -name CTestTestfile.cmake \
   -exec grep -hoF -e "\"$demo\"" -e "\"$work/build/bin\"" {} + | head -1 || true)
-builds_demo_in=$(define="$demo\\\"" awk '/^build /{ target = $2; sub(/:$/, "", target); inside = (target ~ /^platform\/sdl2\//) }
+builds_demo_in=$(define="$demo\\\"" awk '
+  /^build / { target = $2; sub(/:$/, "", target); inside = (target ~ /^platform\/sdl2\//) }
   inside && index($0, ENVIRON["define"]) { print target; exit }' "$work/build/build.ninja")
 [ -z "$runs_demo$builds_demo_in" ] ||
   fail "a test of platform/sdl2 runs the demo, whose back end is $copy there ($runs_demo$builds_demo_in):" \
