@@ -37,9 +37,11 @@ cmake -S "$work/source" -B "$work/build" -G Ninja -DFFX_BACKEND="$copy" -DBUILD_
 echo "FFX_BACKEND=$copy configures with the tests on"
 
 # The tests each tree registers by name (GoogleTest programs register theirs once built, the
-# same in both: they run on the headless back end).
+# same in both: they run on the headless back end); not those of the build trees that tests
+# make inside it (another back end's copy test running at the same time).
 registered() {
-  find "$1" -name CTestTestfile.cmake -exec sed -n 's/^add_test(\[=\[\([^]]*\)\]=\].*/\1/p;s/^add_test(\([^ ]*\) .*/\1/p' {} + |
+  find "$1" -mindepth 1 -type d -exec test -e '{}/CMakeCache.txt' \; -prune -o \
+    -name CTestTestfile.cmake -exec sed -n 's/^add_test(\[=\[\([^]]*\)\]=\].*/\1/p;s/^add_test(\([^ ]*\) .*/\1/p' {} + |
     sort -u
 }
 registered "$build" | grep -v -e '^sdl2\.demo_on_' -e '^sdl2\.presentation\.' -e "^$copy\\." \
