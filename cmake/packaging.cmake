@@ -10,14 +10,10 @@ set(FFX_COPYRIGHT "2026 the ffxdemo developers")
 # are the version's and the commits counted in it.
 if(WIN32 AND TARGET ffxdemo)
   set(FFX_WINDOWS_ICON ${PROJECT_SOURCE_DIR}/platform/win32/ffxdemo.ico)
-  set(patch 0)
-  if(PROJECT_VERSION_PATCH)
-    set(patch ${PROJECT_VERSION_PATCH})
-  endif()
-  set(FFX_VERSION_NUMBERS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${patch},${FFX_VERSION_COMMITS}")
-  configure_file(${PROJECT_SOURCE_DIR}/platform/win32/ffxdemo.rc.in ${CMAKE_BINARY_DIR}/ffxdemo.rc
-                 @ONLY)
+  ffx_version_file(${PROJECT_SOURCE_DIR}/platform/win32/ffxdemo.rc.in ${CMAKE_BINARY_DIR}/ffxdemo.rc
+                   VALUES FFX_WINDOWS_ICON FFX_COPYRIGHT)
   target_sources(ffxdemo PRIVATE ${CMAKE_BINARY_DIR}/ffxdemo.rc)
+  add_dependencies(ffxdemo ffx_version)
   set_property(SOURCE ${CMAKE_BINARY_DIR}/ffxdemo.rc APPEND
                PROPERTY OBJECT_DEPENDS ${FFX_WINDOWS_ICON})
   # The linker writes SOURCE_DATE_EPOCH as the link time, which is otherwise the clock's.
@@ -40,6 +36,9 @@ add_subdirectory(packaging)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ffxdemo)
 set(CPACK_PACKAGE_VERSION ${FFX_VERSION})
+# The version of the last build, not of the last configure.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_version.cmake)
+set(CPACK_FFX_VERSION_FILE ${CMAKE_BINARY_DIR}/ffxdemo-version)
 set(CPACK_PACKAGE_VENDOR "the ffxdemo developers")
 set(CPACK_PACKAGE_CONTACT ${FFX_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small full-screen graphics demonstration")

@@ -39,7 +39,7 @@ endfunction()
 #     each of its tests registered on its own. STATE says what state its tests share in one
 #     process: LAYER, the headless back end and the layer, which the main resets before each
 #     test; PROGRAM, the program's modules, which cannot be reset, so that the main runs each
-#     test in a child process when it is started without a filter.
+#     test in a child process whenever more than one test is selected.
 #   ffx_add_test(NAME COMMAND command args... [NEEDS file preset] [TIMEOUT s]
 #                [ENVIRONMENT var=value...] [PROPERTIES prop value...])
 #     one test that runs a command; with NEEDS it is skipped, saying which preset to build,

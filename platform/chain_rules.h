@@ -113,61 +113,74 @@ inline DDSURFACEDESC2 FlipChainRequest() {
   return description;
 }
 
-// CreateSurface's checks before anything is made: the arguments, the cooperative level, and
-// what is asked for. Only the primary surface is offered, at the mode's size, with one back
-// buffer; where `primaryAloneOffered`, also without one. On DD_OK, *flip tells which.
-inline HRESULT CheckCreateSurface(const DDSURFACEDESC2* description, LPDIRECTDRAWSURFACE7* surface,
-                                  IUnknown* outer, bool levelSet, bool exclusive,
-                                  bool primaryAloneOffered, bool* flip) {
+// The state of the DirectDraw object both layers keep.
+struct DisplayState {
+  bool levelSet;   // SetCooperativeLevel succeeded
+  bool exclusive;  // full-screen exclusive control was taken
+  int modeWidth;   // the display mode set, 0 x 0 before any
+  int modeHeight;
+  ULONG references;  // AddRef minus Release of the DirectDraw object
+};
+
+// Where a layer may fail a call on purpose (the headless back end's faults), after the checks
+// of the arguments and the surface's loss; the Windows layer has none.
+inline HRESULT NoFault() { return DD_OK; }
+
+// CreateSurface's checks before anything is made: the arguments, the cooperative level, what
+// is asked for, then whether the one chain offered is still to be made. Only the primary
+// surface with one back buffer is offered, at the mode's size.
+template <typename Fault>
+HRESULT CheckCreateSurface(const DDSURFACEDESC2* description, LPDIRECTDRAWSURFACE7* surface,
+                           const IUnknown* outer, const DisplayState& display, bool chainExists,
+                           Fault fault) {
   if (surface != nullptr) *surface = nullptr;
   if (description == nullptr || surface == nullptr ||
       description->dwSize != sizeof(DDSURFACEDESC2)) {
     return DDERR_INVALIDPARAMS;
   }
   if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-  if (!levelSet) return DDERR_NOCOOPERATIVELEVELSET;
+  if (!display.levelSet) return DDERR_NOCOOPERATIVELEVELSET;
   const DWORD flags = description->dwFlags;
   const DWORD caps = description->ddsCaps.dwCaps;
   if ((flags & DDSD_CAPS) == 0) return DDERR_INVALIDPARAMS;
   if ((caps & DDSCAPS_PRIMARYSURFACE) == 0) return DDERR_INVALIDCAPS;
   // The primary surface takes the mode's size and format.
   if ((flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) != 0) return DDERR_INVALIDPARAMS;
-  *flip = (caps & DDSCAPS_FLIP) != 0;
-  if (!*flip) {
-    if (!primaryAloneOffered) return DDERR_UNSUPPORTED;
-    if ((flags & DDSD_BACKBUFFERCOUNT) != 0 && description->dwBackBufferCount != 0) {
-      return DDERR_INVALIDCAPS;
-    }
-    return DD_OK;
-  }
+  if ((caps & DDSCAPS_FLIP) == 0) return DDERR_UNSUPPORTED;
   if ((caps & DDSCAPS_COMPLEX) == 0) return DDERR_INVALIDCAPS;
   if ((flags & DDSD_BACKBUFFERCOUNT) == 0 || description->dwBackBufferCount == 0) {
     return DDERR_INVALIDPARAMS;
   }
-  // One back buffer: the chain the layers give.
   if (description->dwBackBufferCount != 1) return DDERR_UNSUPPORTED;
-  if (!exclusive) return DDERR_NOEXCLUSIVEMODE;
-  return DD_OK;
-}
-
-// GetAttachedSurface's arguments; *surface is cleared first.
-inline HRESULT CheckAttachedArguments(const DDSCAPS2* caps, LPDIRECTDRAWSURFACE7* surface) {
-  if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
-  *surface = nullptr;
-  return DD_OK;
+  if (!display.exclusive) return DDERR_NOEXCLUSIVEMODE;
+  if (chainExists) return DDERR_UNSUPPORTED;
+  return fault();
 }
 
 // Whether the capabilities asked for name the chain's other surface, seen from the primary
 // surface (its back buffer) or from the back buffer (the primary surface).
-inline bool NamesOtherSurface(bool primary, bool hasOther, const DDSCAPS2& caps) {
+inline bool NamesOtherSurface(bool primary, const DDSCAPS2& caps) {
   const DWORD wanted = primary ? DDSCAPS_BACKBUFFER : DDSCAPS_FRONTBUFFER | DDSCAPS_PRIMARYSURFACE;
-  return hasOther && (caps.dwCaps & wanted) != 0 && (caps.dwCaps & ~kChainCaps) == 0;
+  return (caps.dwCaps & wanted) != 0 && (caps.dwCaps & ~kChainCaps) == 0;
 }
 
-// Lock's arguments: a description of the right size, and a rectangle (if any) that is not
-// empty and lies inside the surface.
-inline HRESULT CheckLockArguments(const RECT* rect, const DDSURFACEDESC2* description, int width,
-                                  int height) {
+// GetAttachedSurface's checks; *surface is cleared first. DD_OK: the other surface of the
+// chain is the answer.
+template <typename Fault>
+HRESULT CheckAttachedSurface(const DDSCAPS2* caps, LPDIRECTDRAWSURFACE7* surface, bool primary,
+                             Fault fault) {
+  if (surface != nullptr) *surface = nullptr;
+  if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
+  if (const HRESULT failed = fault()) return failed;
+  return NamesOtherSurface(primary, *caps) ? DD_OK : DDERR_NOTFOUND;
+}
+
+// Lock's checks: a description of the right size, and a rectangle (if any) that is not empty
+// and lies inside the surface; then the chain's loss, then the surface's own lock or device
+// context.
+template <typename Fault>
+HRESULT CheckLock(const RECT* rect, const DDSURFACEDESC2* description, int width, int height,
+                  bool lost, bool busy, Fault fault) {
   if (description == nullptr || description->dwSize != sizeof(DDSURFACEDESC2)) {
     return DDERR_INVALIDPARAMS;
   }
@@ -176,7 +189,31 @@ inline HRESULT CheckLockArguments(const RECT* rect, const DDSURFACEDESC2* descri
        rect->right > width || rect->bottom > height)) {
     return DDERR_INVALIDPARAMS;
   }
-  return DD_OK;
+  if (lost) return DDERR_SURFACELOST;
+  if (const HRESULT failed = fault()) return failed;
+  return busy ? DDERR_SURFACEBUSY : DD_OK;
+}
+
+// GetDC's checks; *dc is cleared first.
+template <typename Fault>
+HRESULT CheckGetDC(HDC* dc, bool lost, bool dcOut, bool locked, Fault fault) {
+  if (dc == nullptr) return DDERR_INVALIDPARAMS;
+  *dc = nullptr;
+  if (lost) return DDERR_SURFACELOST;
+  if (const HRESULT failed = fault()) return failed;
+  if (dcOut) return DDERR_DCALREADYCREATED;
+  return locked ? DDERR_SURFACEBUSY : DD_OK;
+}
+
+// Flip's checks: only the primary surface flips, onto its back buffer (named or not); then
+// the chain's loss, then either surface locked or drawn on through a device context.
+template <typename Fault>
+HRESULT CheckFlip(bool primary, bool targetIsOther, bool lost, bool busy, Fault fault) {
+  if (!primary) return DDERR_NOTFLIPPABLE;
+  if (!targetIsOther) return DDERR_INVALIDPARAMS;
+  if (lost) return DDERR_SURFACELOST;
+  if (const HRESULT failed = fault()) return failed;
+  return busy ? DDERR_SURFACEBUSY : DD_OK;
 }
 
 // The first byte a lock of `rect` (or of the whole surface) hands out.

@@ -245,8 +245,7 @@ std::string UsageText(UsagePlatform platform) {
       "Keys:\n"
       "  Space             show or hide the frame rate\n"
       "  Escape            quit\n";
-  text += onLinux ? "  Alt+Enter, F11    switch between the window and the whole screen\n"
-                  : "  Alt+Enter         switch between the window and the whole screen\n";
+  text += "  Alt+Enter, F11    switch between the window and the whole screen\n";
   text += "  F12               save a picture of the frame, as composed and as shown,\n";
   text += onLinux
               ? "                    in your pictures folder (XDG_PICTURES_DIR, else ~/Pictures)\n"

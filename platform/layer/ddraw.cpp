@@ -29,9 +29,8 @@ class Surface;
 
 // The memory of the flip chain, shared by its two surfaces.
 struct Chain {
-  bool exists;     // CreateSurface made the primary surface
-  bool flippable;  // it has a back buffer
-  int width;       // both surfaces, in pixels
+  bool exists;  // CreateSurface made the chain
+  int width;    // both surfaces, in pixels
   int height;
   int pitch;                            // bytes from row to row
   std::vector<std::uint8_t> memory[2];  // the two buffers, exchanged by the pointers below
@@ -68,11 +67,11 @@ class Surface final : public IDirectDrawSurface7 {
 
   HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE7 target, DWORD /*flags*/) override {
     ++MutableCounts().flips;
-    if (!primary_ || !chain.flippable) return DDERR_NOTFLIPPABLE;
-    if (target != nullptr && target != other_) return DDERR_INVALIDPARAMS;
-    if (lost_ || other_->lost_) return DDERR_SURFACELOST;
-    if (const HRESULT fault = FaultAt(FaultPoint::Flip)) return fault;
-    if (Busy() || other_->Busy()) return DDERR_SURFACEBUSY;
+    if (const HRESULT refused = plat::emulated::CheckFlip(
+            primary_, target == nullptr || target == other_, lost_ || other_->lost_,
+            Busy() || other_->Busy(), [] { return FaultAt(FaultPoint::Flip); })) {
+      return refused;
+    }
     std::uint8_t* front = other_->pixels_;
     other_->pixels_ = pixels_;
     pixels_ = front;
@@ -84,11 +83,10 @@ class Surface final : public IDirectDrawSurface7 {
 
   HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS2 caps,
                                                LPDIRECTDRAWSURFACE7* surface) override {
-    if (const HRESULT refused = plat::emulated::CheckAttachedArguments(caps, surface))
+    if (const HRESULT refused = plat::emulated::CheckAttachedSurface(
+            caps, surface, primary_, [] { return FaultAt(FaultPoint::GetAttachedSurface); })) {
       return refused;
-    if (const HRESULT fault = FaultAt(FaultPoint::GetAttachedSurface)) return fault;
-    if (!plat::emulated::NamesOtherSurface(primary_, other_ != nullptr, *caps))
-      return DDERR_NOTFOUND;
+    }
     other_->AddRef();
     *surface = other_;
     return DD_OK;
@@ -96,12 +94,10 @@ class Surface final : public IDirectDrawSurface7 {
 
   HRESULT STDMETHODCALLTYPE GetDC(HDC* dc) override {
     ++MutableCounts().getDCs;
-    if (dc == nullptr) return DDERR_INVALIDPARAMS;
-    *dc = nullptr;
-    if (lost_) return DDERR_SURFACELOST;
-    if (const HRESULT fault = FaultAt(FaultPoint::GetDC)) return fault;
-    if (dc_ != nullptr) return DDERR_DCALREADYCREATED;
-    if (locked_) return DDERR_SURFACEBUSY;
+    if (const HRESULT refused = plat::emulated::CheckGetDC(
+            dc, lost_, dc_ != nullptr, locked_, [] { return FaultAt(FaultPoint::GetDC); })) {
+      return refused;
+    }
     dc_ = plat::detail::OpenDc(pixels_, chain.width, chain.height, chain.pitch);
     if (dc_ == nullptr) return DDERR_OUTOFMEMORY;
     *dc = dc_;
@@ -115,12 +111,10 @@ class Surface final : public IDirectDrawSurface7 {
                                  HANDLE /*event*/) override {
     ++MutableCounts().locks;
     if (const HRESULT refused =
-            plat::emulated::CheckLockArguments(rect, description, chain.width, chain.height)) {
+            plat::emulated::CheckLock(rect, description, chain.width, chain.height, lost_, Busy(),
+                                      [] { return FaultAt(FaultPoint::Lock); })) {
       return refused;
     }
-    if (lost_) return DDERR_SURFACELOST;
-    if (const HRESULT fault = FaultAt(FaultPoint::Lock)) return fault;
-    if (Busy()) return DDERR_SURFACEBUSY;
 
     Describe(*description);
     description->dwFlags |= DDSD_LPSURFACE;
@@ -155,14 +149,15 @@ class Surface final : public IDirectDrawSurface7 {
 
  private:
   void Describe(DDSURFACEDESC2& description) const {
-    DWORD caps = primary_ ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER : DDSCAPS_BACKBUFFER;
-    if (chain.flippable) caps |= DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    const DWORD caps =
+        (primary_ ? DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER : DDSCAPS_BACKBUFFER) |
+        DDSCAPS_FLIP | DDSCAPS_COMPLEX;
     plat::emulated::DescribeSurface(description, chain.width, chain.height, chain.pitch, caps);
   }
 
   const bool primary_;              // the visible surface of the chain
   std::uint8_t* pixels_ = nullptr;  // the buffer it holds now
-  Surface* other_ = nullptr;        // the other surface of the chain, if any
+  Surface* other_ = nullptr;        // the other surface of the chain
   bool locked_ = false;             // between a granted Lock and its Unlock
   bool lost_ = false;               // lost until restored
   HDC dc_ = nullptr;                // its device context while one is out
@@ -172,15 +167,7 @@ class Surface final : public IDirectDrawSurface7 {
 Surface primarySurface(true);
 Surface backSurface(false);
 
-struct DisplayState {
-  bool levelSet;   // SetCooperativeLevel succeeded
-  bool exclusive;  // full-screen exclusive control was taken
-  int modeWidth;   // the display mode set, 0 x 0 before any
-  int modeHeight;
-  ULONG references;  // AddRef minus Release of the DirectDraw object
-};
-
-DisplayState display;
+plat::emulated::DisplayState display;
 
 class DirectDraw final : public IDirectDraw7 {
  public:
@@ -195,13 +182,11 @@ class DirectDraw final : public IDirectDraw7 {
 
   HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC2 description,
                                           LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) override {
-    bool flip = false;
-    if (const HRESULT refused = plat::emulated::CheckCreateSurface(
-            description, surface, outer, display.levelSet, display.exclusive, true, &flip)) {
+    if (const HRESULT refused =
+            plat::emulated::CheckCreateSurface(description, surface, outer, display, chain.exists,
+                                               [] { return FaultAt(FaultPoint::CreateSurface); })) {
       return refused;
     }
-    if (chain.exists) return DDERR_UNSUPPORTED;
-    if (const HRESULT fault = FaultAt(FaultPoint::CreateSurface)) return fault;
 
     // Without a mode the surfaces take the desktop's size, and there is none to take where
     // the back end has no display.
@@ -213,14 +198,13 @@ class DirectDraw final : public IDirectDraw7 {
 
     const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
     chain.exists = true;
-    chain.flippable = flip;
     chain.width = width;
     chain.height = height;
     chain.pitch = pitch;
     chain.memory[0].assign(bytes, 0);
-    chain.memory[1].assign(flip ? bytes : 0, 0);
-    primarySurface.Attach(chain.memory[0].data(), flip ? &backSurface : nullptr);
-    if (flip) backSurface.Attach(chain.memory[1].data(), &primarySurface);
+    chain.memory[1].assign(bytes, 0);
+    primarySurface.Attach(chain.memory[0].data(), &backSurface);
+    backSurface.Attach(chain.memory[1].data(), &primarySurface);
     *surface = &primarySurface;
     return DD_OK;
   }
@@ -293,7 +277,7 @@ bool ShownFrame(const std::uint8_t*& pixels, int& width, int& height, int& pitch
 void LoseSurfaces() {
   if (!chain.exists) return;
   primarySurface.Lose();
-  if (chain.flippable) backSurface.Lose();
+  backSurface.Lose();
 }
 
 namespace detail {
@@ -305,9 +289,8 @@ bool DisplayMode(int& width, int& height) {
 }
 
 void ResetDirectDraw() {
-  display = DisplayState{};
+  display = plat::emulated::DisplayState{};
   chain.exists = false;
-  chain.flippable = false;
   chain.width = chain.height = chain.pitch = 0;
   chain.memory[0].clear();
   chain.memory[1].clear();

@@ -1,20 +1,17 @@
 // The runtime start-up of a Windows program, for platforms without Windows: reads the
 // platform's own options (how the frames are shown), then calls WinMain with the module
-// handle, no previous instance, the command line after the program's name and
-// SW_SHOWDEFAULT, and ends the process with its result.
+// handle, no previous instance, an empty command line and SW_SHOWDEFAULT, and ends the
+// process with its result. The arguments were all the platform's: the program reads none.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "ffx_version.h"
 #include "platform/backend.h"
 #include "platform/kit/options.h"
 #include "platform/kit/saver.h"
 #include "platform/platform.h"
-
-#ifndef FFX_VERSION
-#define FFX_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -48,19 +45,8 @@ int ReadOptions(int argc, char** argv, std::vector<std::string>& rest) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  if (const int ended = ReadOptions(argc, argv, arguments); ended >= 0) return ended;
-
-  // Windows hands the program one string; rebuild it from the arguments, quoting those
-  // that hold a space so that the words stay apart as they were given.
-  std::string commandLine;
-  for (const std::string& argument : arguments) {
-    if (!commandLine.empty()) commandLine += ' ';
-    if (argument.find_first_of(" \t") != std::string::npos || argument.empty()) {
-      commandLine += '"' + argument + '"';
-    } else {
-      commandLine += argument;
-    }
-  }
-  return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+  std::vector<std::string> unused;
+  if (const int ended = ReadOptions(argc, argv, unused); ended >= 0) return ended;
+  char noCommandLine[] = "";
+  return WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, SW_SHOWDEFAULT);
 }

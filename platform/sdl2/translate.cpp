@@ -13,12 +13,7 @@ SdlMeaning Reports(InputKind kind) {
 }
 
 PlatformKey PlatformKeyOf(const SDL_Keysym& key) {
-  const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-  if (key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0)) {
-    return PlatformKey::kSwitchScreen;
-  }
-  if (key.sym == SDLK_F12) return PlatformKey::kSavePicture;
-  return PlatformKey::kNone;
+  return PlatformKeyOfPress(VirtualKeyOf(key.sym, key.scancode), (key.mod & KMOD_ALT) != 0);
 }
 
 SdlMeaning KeyMeaning(const SDL_KeyboardEvent& key, const SDL_Event* next) {

@@ -6,16 +6,9 @@
 #include <SDL.h>
 
 #include "platform/backend.h"
+#include "platform/kit/keys.h"
 
 namespace plat {
-
-// The keys the platform takes for itself before the program's queue; the program never
-// hears them.
-enum class PlatformKey {
-  kNone,
-  kSwitchScreen,  // Alt+Enter or F11: between the window and the whole screen
-  kSavePicture,   // F12: the frame saved as composed and as shown
-};
 
 struct SdlMeaning {
   bool reports = false;  // `input` goes to the layer

@@ -10,15 +10,7 @@
 namespace plat::win32 {
 namespace {
 
-struct DisplayState {
-  bool levelSet;   // SetCooperativeLevel succeeded
-  bool exclusive;  // full-screen exclusive control was taken
-  int modeWidth;   // the emulated mode, 0 x 0 before any is set
-  int modeHeight;
-  ULONG references;  // AddRef minus Release of the DirectDraw object
-};
-
-DisplayState display;
+emulated::DisplayState display;
 
 class DirectDraw final : public IDirectDraw7 {
  public:
@@ -67,12 +59,10 @@ class DirectDraw final : public IDirectDraw7 {
   }
   STDMETHOD(CreateSurface)
   (LPDDSURFACEDESC2 description, LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) override {
-    bool flip = false;
-    if (const HRESULT refused = emulated::CheckCreateSurface(
-            description, surface, outer, display.levelSet, display.exclusive, false, &flip)) {
+    if (const HRESULT refused = emulated::CheckCreateSurface(description, surface, outer, display,
+                                                             ChainExists(), emulated::NoFault)) {
       return refused;
     }
-    if (ChainExists()) return DDERR_UNSUPPORTED;
 
     int width = display.modeWidth;
     int height = display.modeHeight;

@@ -5,10 +5,12 @@
 // then the pacing rule is told each refresh of the display until it says the next frame is
 // due, so that the flips keep to 60 a second on faster displays.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/hresult_names.h"
 #include "platform/kit/notice.h"
 #include "platform/kit/pace.h"
 #include "platform/win32/internal.h"
@@ -114,6 +116,14 @@ bool IsRgb32(const DDPIXELFORMAT& format) {
          format.dwGBitMask == kGreenMask && format.dwBBitMask == kBlueMask;
 }
 
+// Says why the system's DirectDraw cannot be had, before the program's own box.
+HRESULT NoDirectDraw(const std::string& what, DWORD error) {
+  std::fprintf(stderr, "the system's DirectDraw cannot be used: %s: %s\n", what.c_str(),
+               DescribeSystemError(error).c_str());
+  std::fflush(stderr);
+  return DDERR_NODIRECTDRAWSUPPORT;
+}
+
 void DropChain() {
   if (screen.back != nullptr) screen.back->Release();
   if (screen.primary != nullptr) screen.primary->Release();
@@ -129,17 +139,28 @@ HRESULT ScreenOpen() {
   // The system's own library by its full path, never one lying in the program's folder.
   char path[kPathBytes];
   const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return DDERR_NODIRECTDRAWSUPPORT;
+  if (length == 0 || length >= MAX_PATH) {
+    return NoDirectDraw("the system's folder is not known", GetLastError());
+  }
   std::strcpy(path + length, "\\ddraw.dll");
   const HMODULE library = LoadLibraryA(path);
-  if (library == nullptr) return DDERR_NODIRECTDRAWSUPPORT;
+  if (library == nullptr) {
+    return NoDirectDraw(std::string(path) + " could not be loaded", GetLastError());
+  }
   // Through the untyped function pointer, which any function's address may pass.
   const auto create = reinterpret_cast<CreateFunction>(
       reinterpret_cast<void (*)()>(GetProcAddress(library, "DirectDrawCreateEx")));
-  if (create == nullptr) return DDERR_NODIRECTDRAWSUPPORT;
+  if (create == nullptr) {
+    return NoDirectDraw(std::string(path) + " has no DirectDrawCreateEx", GetLastError());
+  }
   const HRESULT result =
       create(nullptr, reinterpret_cast<LPVOID*>(&screen.ddraw), IID_IDirectDraw7, nullptr);
-  if (result != DD_OK) screen.ddraw = nullptr;
+  if (result != DD_OK) {
+    screen.ddraw = nullptr;
+    std::fprintf(stderr, "the system's DirectDraw could not be opened: %s\n",
+                 DescribeResult(result).c_str());
+    std::fflush(stderr);
+  }
   return result;
 }
 

@@ -66,17 +66,6 @@ void FindPictures() {
   std::fflush(stderr);
 }
 
-// The command line after the program's name, which is quoted or ends at a space or tab.
-char* AfterProgramName(char* line) {
-  bool quoted = false;
-  for (; *line != '\0'; ++line) {
-    if (*line == '"') quoted = !quoted;
-    if (!quoted && (*line == ' ' || *line == '\t')) break;
-  }
-  while (*line == ' ' || *line == '\t') ++line;
-  return line;
-}
-
 int ShowCommand() {
   STARTUPINFOA startup;
   startup.cb = sizeof startup;
@@ -153,6 +142,7 @@ int main() {
   int showCommand = ShowCommand();
   if (const int ended = ReadOptions(showCommand); ended >= 0) return ended;
   FindPictures();
-  return WinMain(GetModuleHandleA(nullptr), nullptr, AfterProgramName(GetCommandLineA()),
-                 showCommand);
+  // The arguments were all the layer's options: the program is handed no command line.
+  char noCommandLine[] = "";
+  return WinMain(GetModuleHandleA(nullptr), nullptr, noCommandLine, showCommand);
 }

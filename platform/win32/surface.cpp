@@ -1,8 +1,7 @@
 // Our flip chain: a primary surface and one back buffer of the emulated mode's size, each
 // buffer a GDI DIB section, so that a lock gives its pixels at their pitch and GetDC a real
 // device context drawing into them. A flip exchanges the two buffers and shows the new
-// front one on the real display. Every method checks in the same order: arguments, lost,
-// busy.
+// front one on the real display. Every method checks by the rules both layers share.
 #include <cstring>
 #include <utility>
 
@@ -64,14 +63,12 @@ class Surface final : public IDirectDrawSurface7 {
 
   // What the program uses.
   STDMETHOD(Flip)(LPDIRECTDRAWSURFACE7 target, DWORD /*flags*/) override {
-    if (!primary_ || other_ == nullptr) return DDERR_NOTFLIPPABLE;
-    if (target != nullptr && target != other_) return DDERR_INVALIDPARAMS;
-    if (Lost()) {
-      // Paced all the same, so that a program retrying a lost chain does not spin.
-      ScreenPace();
-      return DDERR_SURFACELOST;
-    }
-    if (Busy() || other_->Busy()) return DDERR_SURFACEBUSY;
+    const HRESULT refused =
+        emulated::CheckFlip(primary_, target == nullptr || target == other_, Lost(),
+                            Busy() || other_->Busy(), emulated::NoFault);
+    // Paced all the same, so that a program retrying a lost chain does not spin.
+    if (refused == DDERR_SURFACELOST) ScreenPace();
+    if (refused != DD_OK) return refused;
     std::swap(buffer_, other_->buffer_);
     // The real flip under ours (ScreenPresent in screen.cpp) passes DDFLIP_WAIT, so that it
     // waits where flags 0 would answer that the display is still busy: ours never does.
@@ -81,18 +78,19 @@ class Surface final : public IDirectDrawSurface7 {
     return shown;
   }
   STDMETHOD(GetAttachedSurface)(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) override {
-    if (const HRESULT refused = emulated::CheckAttachedArguments(caps, surface)) return refused;
-    if (!emulated::NamesOtherSurface(primary_, other_ != nullptr, *caps)) return DDERR_NOTFOUND;
+    if (const HRESULT refused =
+            emulated::CheckAttachedSurface(caps, surface, primary_, emulated::NoFault)) {
+      return refused;
+    }
     other_->AddRef();
     *surface = other_;
     return DD_OK;
   }
   STDMETHOD(GetDC)(HDC* dc) override {
-    if (dc == nullptr) return DDERR_INVALIDPARAMS;
-    *dc = nullptr;
-    if (Lost()) return DDERR_SURFACELOST;
-    if (dcOut_) return DDERR_DCALREADYCREATED;
-    if (locked_) return DDERR_SURFACEBUSY;
+    if (const HRESULT refused =
+            emulated::CheckGetDC(dc, Lost(), dcOut_, locked_, emulated::NoFault)) {
+      return refused;
+    }
     // Each device context handed out starts from the defaults (font, colours, modes);
     // ReleaseDC puts back what its user changed.
     savedDc_ = SaveDC(buffer_->dc);
@@ -113,12 +111,10 @@ class Surface final : public IDirectDrawSurface7 {
   }
   STDMETHOD(Lock)
   (LPRECT rect, LPDDSURFACEDESC2 description, DWORD /*flags*/, HANDLE /*event*/) override {
-    if (const HRESULT refused =
-            emulated::CheckLockArguments(rect, description, chain.width, chain.height)) {
+    if (const HRESULT refused = emulated::CheckLock(rect, description, chain.width, chain.height,
+                                                    Lost(), Busy(), emulated::NoFault)) {
       return refused;
     }
-    if (Lost()) return DDERR_SURFACELOST;
-    if (Busy()) return DDERR_SURFACEBUSY;
     Describe(*description);
     description->dwFlags |= DDSD_LPSURFACE;
     description->lpSurface = emulated::LockStart(buffer_->pixels, rect, chain.pitch);

@@ -1,10 +1,7 @@
-// The version --version prints, given by the build; a file of its own, so that a new
+// The version --version prints, written by the build; a file of its own, so that a new
 // version builds this one file again.
+#include "ffx_version.h"
 #include "platform/win32/internal.h"
-
-#ifndef FFX_VERSION
-#define FFX_VERSION "unknown"
-#endif
 
 namespace plat::win32 {
 

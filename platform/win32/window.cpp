@@ -1,12 +1,14 @@
 // The program's window as the layer shows it. Once the program asks for exclusive control
 // of it, the window goes under a procedure of ours, which takes the layer's keys before the
-// program's own procedure sees them (Alt+Enter switches between the whole screen and a
-// window, F12 saves a picture) and, in a window, paints it and keeps the cursor the
+// program's own procedure sees them (the kit's: Alt+Enter and F11 switch between the whole
+// screen and a window, F12 saves a picture) and, in a window, paints it and keeps the cursor the
 // system's outside the client area; everything else goes on to the program's procedure.
 // In a window it is an ordinary overlapped one titled "ffxdemo", resizable; on the whole
 // screen it is the program's own popup again.
 #include <cstdio>
 
+#include "platform/hresult_names.h"
+#include "platform/kit/keys.h"
 #include "platform/win32/internal.h"
 
 namespace plat::win32 {
@@ -28,7 +30,7 @@ struct WindowState {
   char title[kTitleBytes];  // its own title, given back on the whole screen
   bool placed;              // it has been a window: `placement` holds where it was last
   RECT placement;           // the window's outer rectangle when it was last one
-  bool returnTaken;         // Return went down with Alt: its release is the layer's too
+  TakenKeys taken;          // the layer's keys held down: their repeats and release are its own
   bool minimised;           // the window is minimised: the program was told it is inactive
 };
 
@@ -65,8 +67,8 @@ void Switch() {
     WindowShowFullScreen();
     const HRESULT result = ScreenEnterFullScreen();
     if (result != DD_OK) {
-      std::fprintf(stderr, "Alt+Enter: the whole screen could not be taken (0x%08lx)\n",
-                   static_cast<unsigned long>(result));
+      std::fprintf(stderr, "Alt+Enter: the whole screen could not be taken: %s\n",
+                   DescribeResult(result).c_str());
       std::fflush(stderr);
       int width = 0, height = 0;
       ScreenModeSize(width, height);
@@ -81,29 +83,25 @@ LRESULT CALLBACK LayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   if (SaverMessage(window, message, wParam)) return 0;
   const bool windowed = ScreenWindowed();
   switch (message) {
-    case WM_SYSKEYDOWN:
-      if (wParam == VK_RETURN && (lParam & kAltDown) != 0) {
-        state.returnTaken = true;
-        if (!IsRepeat(lParam)) Switch();
-        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      const PlatformKey key =
+          TakePress(state.taken, static_cast<std::uint32_t>(wParam), (lParam & kAltDown) != 0);
+      if (key == PlatformKey::kNone) break;
+      if (!IsRepeat(lParam)) {
+        if (key == PlatformKey::kSwitchScreen) Switch();
+        if (key == PlatformKey::kSavePicture) ScreenSaveShot();
       }
-      break;
+      return 0;
+    }
+    case WM_CHAR:
     case WM_SYSCHAR:
-      if (wParam == '\r' && state.returnTaken) return 0;
+      // The character a held Enter types is the layer's too.
+      if (wParam == '\r' && Holds(state.taken, VK_RETURN)) return 0;
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (wParam == VK_RETURN && state.returnTaken) {
-        state.returnTaken = false;
-        return 0;
-      }
-      if (wParam == VK_F12) return 0;
-      break;
-    case WM_KEYDOWN:
-      if (wParam == VK_F12) {
-        if (!IsRepeat(lParam)) ScreenSaveShot();
-        return 0;
-      }
+      if (TakeRelease(state.taken, static_cast<std::uint32_t>(wParam))) return 0;
       break;
     case WM_SYSCOMMAND:
       // Alt pressed alone would hold the window in its menu, and the frames with it.

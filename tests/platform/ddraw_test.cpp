@@ -97,55 +97,57 @@ TEST_F(DirectDrawTest, NoSurfacesWithoutAModeOnADesktopOfNoSize) {
   EXPECT_EQ(directDraw->CreateSurface(&description, &surface, nullptr), DD_OK);
 }
 
-TEST_F(DirectDrawTest, CreateSurfaceChecksSizeFlagsAndCaps) {
-  ASSERT_NO_FATAL_FAILURE(MakeDirectDraw());
-  LPDIRECTDRAWSURFACE7 surface = nullptr;
-  DDSURFACEDESC2 good = fixture::ChainDescription();
-  EXPECT_EQ(directDraw->CreateSurface(&good, &surface, nullptr), DDERR_NOCOOPERATIVELEVELSET);
-  ASSERT_EQ(directDraw->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-  ASSERT_EQ(directDraw->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
-
-  struct Case {
-    const char* what;
-    void (*spoil)(DDSURFACEDESC2&);
-    HRESULT expected;
-  };
-  const Case cases[] = {
-      {"dwSize of an older description", [](DDSURFACEDESC2& d) { d.dwSize = 108; },
-       DDERR_INVALIDPARAMS},
-      {"dwSize one too large", [](DDSURFACEDESC2& d) { d.dwSize += 1; }, DDERR_INVALIDPARAMS},
-      {"no DDSD_CAPS", [](DDSURFACEDESC2& d) { d.dwFlags = DDSD_BACKBUFFERCOUNT; },
-       DDERR_INVALIDPARAMS},
-      {"no back buffer count", [](DDSURFACEDESC2& d) { d.dwFlags = DDSD_CAPS; },
-       DDERR_INVALIDPARAMS},
-      {"zero back buffers", [](DDSURFACEDESC2& d) { d.dwBackBufferCount = 0; },
-       DDERR_INVALIDPARAMS},
-      {"flip without complex",
-       [](DDSURFACEDESC2& d) { d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP; },
-       DDERR_INVALIDCAPS},
-      {"not primary", [](DDSURFACEDESC2& d) { d.ddsCaps.dwCaps = DDSCAPS_FLIP | DDSCAPS_COMPLEX; },
-       DDERR_INVALIDCAPS},
-  };
-  for (const Case& c : cases) {
-    DDSURFACEDESC2 description = fixture::ChainDescription();
-    c.spoil(description);
-    surface = reinterpret_cast<LPDIRECTDRAWSURFACE7>(&description);
-    EXPECT_EQ(directDraw->CreateSurface(&description, &surface, nullptr), c.expected) << c.what;
-    EXPECT_EQ(surface, nullptr) << c.what;
+// Each case on an object of its own, so that the ones at no level find none taken.
+TEST_F(DirectDrawTest, TheFlipChainAnswersEveryCase) {
+  for (const ddcases::SurfaceCase& c : ddcases::kSurfaceCases) {
+    headless::Reset();
+    window = fixture::MakeWindow();
+    ASSERT_NO_FATAL_FAILURE(MakeDirectDraw());
+    if (c.chainMade) {
+      ASSERT_TRUE(ddcases::TakeLevel(directDraw, window, ddcases::Level::Exclusive));
+      DDSURFACEDESC2 request = fixture::ChainDescription();
+      ASSERT_EQ(directDraw->CreateSurface(&request, &chain.primary, nullptr), DD_OK);
+    }
+    bool placeRight = false;
+    EXPECT_EQ(ddcases::ObjectAnswer(directDraw, window, c, placeRight, nullptr), c.expected)
+        << c.what;
+    EXPECT_TRUE(placeRight) << c.what;
   }
-  EXPECT_EQ(directDraw->CreateSurface(nullptr, &surface, nullptr), DDERR_INVALIDPARAMS);
-  EXPECT_EQ(directDraw->CreateSurface(&good, &surface, nullptr), DD_OK);
 }
 
-TEST_F(DirectDrawTest, TheBackBufferIsTheOneAttachedSurface) {
+TEST_F(DirectDrawTest, TheAttachedSurfaceAnswersEveryCase) {
+  fixture::MakeChain(window, chain);
+  const ddcases::ChainOf made = {chain.directDraw, chain.primary, chain.back};
+  for (const ddcases::AttachedCase& c : ddcases::kAttachedCases) {
+    bool placeRight = false;
+    EXPECT_EQ(ddcases::ObjectAnswer(made, c, placeRight), c.expected) << c.what;
+    EXPECT_TRUE(placeRight) << c.what;
+  }
+}
+
+TEST_F(DirectDrawTest, LockAnswersEveryCase) {
+  fixture::MakeChain(window, chain);
+  const ddcases::ChainOf made = {chain.directDraw, chain.primary, chain.back};
+  for (const ddcases::LockCase& c : ddcases::kLockCases) {
+    EXPECT_EQ(ddcases::ObjectAnswer(made, c), c.expected) << c.what;
+  }
+}
+
+TEST_F(DirectDrawTest, FlipAnswersEveryCase) {
+  fixture::MakeChain(window, chain);
+  const ddcases::ChainOf made = {chain.directDraw, chain.primary, chain.back};
+  for (const ddcases::FlipCase& c : ddcases::kFlipCases) {
+    EXPECT_EQ(ddcases::ObjectAnswer(made, c), c.expected) << c.what;
+  }
+}
+
+TEST_F(DirectDrawTest, TheBackBufferIsTheSameObjectEveryTime) {
   fixture::MakeChain(window, chain);
   DDSCAPS2 caps = {};
-  caps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-  LPDIRECTDRAWSURFACE7 other = nullptr;
-  EXPECT_EQ(chain.primary->GetAttachedSurface(&caps, &other), DDERR_NOTFOUND);
   caps.dwCaps = DDSCAPS_BACKBUFFER;
+  LPDIRECTDRAWSURFACE7 other = nullptr;
   ASSERT_EQ(chain.primary->GetAttachedSurface(&caps, &other), DD_OK);
-  EXPECT_EQ(other, chain.back) << "the same object every time";
+  EXPECT_EQ(other, chain.back);
   EXPECT_NE(chain.back, chain.primary);
 }
 

@@ -1,6 +1,6 @@
-// The runtime start-up: main() hands WinMain the module handle, no previous instance, the
-// command line after the program's name and SW_SHOWDEFAULT, and exits with its result; a
-// line that cannot be used never reaches it.
+// The runtime start-up: main() hands WinMain the module handle, no previous instance, an
+// empty command line whatever the platform's options and SW_SHOWDEFAULT, and exits with its
+// result; a line that cannot be used never reaches it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,8 +14,9 @@ struct ProbeRun {
   int exitCode;
 };
 
-ProbeRun RunProbe(const std::string& arguments) {
-  const std::string command = std::string("'") + FFX_RUNTIME_PROBE + "' " + arguments;
+ProbeRun RunProbe(const std::string& arguments, int result) {
+  const std::string command =
+      "FFX_PROBE_RESULT=" + std::to_string(result) + " '" + FFX_RUNTIME_PROBE + "' " + arguments;
   FILE* pipe = popen(command.c_str(), "r");
   ProbeRun run{"", -1};
   if (pipe == nullptr) return run;
@@ -29,22 +30,19 @@ ProbeRun RunProbe(const std::string& arguments) {
 TEST(RuntimeMainTest, WinMainGetsTheStartUpValuesAndItsResultIsTheExitCode) {
   const struct {
     const char* arguments;
-    const char* line;
     int exitCode;
   } cases[] = {
-      {"", "", 0},
-      {"--window", "--window", 1},
-      {"--smooth --scale aspect --window", "--smooth --scale aspect --window", 4},
+      {"", 0},
+      {"--window", 7},
+      {"--scale aspect --smooth --fullscreen", 3},
   };
   for (const auto& c : cases) {
-    const ProbeRun run = RunProbe(c.arguments);
+    const ProbeRun run = RunProbe(c.arguments, c.exitCode);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
-    EXPECT_EQ(run.output,
-              std::string("instance=module previous=null show=10 line=[") + c.line + "]\n")
-        << c.arguments;
+    EXPECT_EQ(run.output, "instance=module previous=null show=10 line=[]\n") << c.arguments;
   }
   for (const char* unusable : {"7", "'with space'", "--bogus"}) {
-    const ProbeRun run = RunProbe(std::string(unusable) + " 2>/dev/null");
+    const ProbeRun run = RunProbe(std::string(unusable) + " 2>/dev/null", 0);
     EXPECT_EQ(run.exitCode, 2) << unusable;
     EXPECT_EQ(run.output, "") << unusable;
   }
@@ -64,7 +62,7 @@ TEST(RuntimeMainTest, ScreenSaverArgumentsThatCannotBeUsedEndTheStartBeforeWinMa
       {"one -root 5", "ffxdemo: '-root': this build shows no screen to be a screen saver on\n"},
   };
   for (const auto& c : cases) {
-    const ProbeRun run = RunProbe(std::string(c.arguments) + " 2>&1");
+    const ProbeRun run = RunProbe(std::string(c.arguments) + " 2>&1", 0);
     EXPECT_EQ(run.exitCode, 2) << c.arguments;
     EXPECT_EQ(run.output, c.line) << c.arguments;
   }

@@ -1,6 +1,7 @@
 // A program of the runtime start-up's test: its WinMain prints what it was handed and
-// returns the number of words in its command line.
+// returns the number in FFX_PROBE_RESULT.
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/platform.h"
 
@@ -8,9 +9,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   std::printf("instance=%s previous=%s show=%d line=[%s]\n",
               instance == GetModuleHandleA(nullptr) && instance != nullptr ? "module" : "other",
               previous == nullptr ? "null" : "set", showCommand, commandLine);
-  int words = 0;
-  for (const char* at = commandLine; *at != '\0'; ++at) {
-    if (*at != ' ' && (at == commandLine || at[-1] == ' ')) ++words;
-  }
-  return words;
+  const char* result = std::getenv("FFX_PROBE_RESULT");
+  return result != nullptr ? std::atoi(result) : 0;
 }

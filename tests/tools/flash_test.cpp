@@ -20,10 +20,19 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kFramesPerSecond = 60;  // the capture tool's clock: one 60 Hz refresh a flip
-// The 10-degree field: a quarter of it is 341 x 256 pixels of a 1024 x 768 screen at a
-// typical distance, so 107 x 80 of the frame shown on the whole screen.
-constexpr int kFieldWidth = 214;
-constexpr int kFieldHeight = 160;
+// The 10-degree field is a 341 x 256 rectangle of a 1024 x 768 screen; the frame fills that
+// screen at 3.2, so the field is 107 x 80 of the frame's pixels, rounded to the nearest.
+constexpr int kReferenceScreenWidth = 1024;
+constexpr int kReferenceScreenHeight = 768;
+constexpr int kReferenceFieldWidth = 341;
+constexpr int kReferenceFieldHeight = 256;
+constexpr int kFieldWidth =
+    (kReferenceFieldWidth * kWidth + kReferenceScreenWidth / 2) / kReferenceScreenWidth;
+constexpr int kFieldHeight =
+    (kReferenceFieldHeight * kHeight + kReferenceScreenHeight / 2) / kReferenceScreenHeight;
+static_assert(kFieldWidth == 107 && kFieldHeight == 80);
+// Flashes count once they cover a quarter of the field: 2140 of its 8560 pixels.
+constexpr int kQuarterOfField = (kFieldWidth * kFieldHeight + 3) / 4;
 // More than three flashes a second is more than six transitions.
 constexpr int kMostTransitions = 6;
 // The recording: over a minute of the demo.
@@ -53,6 +62,42 @@ Picture Alternating(std::uint32_t a, std::uint32_t b, int frames, int width = kW
   };
 }
 
+// Two colours that take turns every `frames` frames over the first `count` pixels of a
+// block as wide as the field at the top left (row after row), on black.
+Picture AlternatingPixels(std::uint32_t a, std::uint32_t b, int frames, int count) {
+  return [=](int frame, int x, int y) {
+    if (x >= kFieldWidth || y * kFieldWidth + x >= count) return Rgb(0, 0, 0);
+    return (frame / frames) % 2 == 0 ? a : b;
+  };
+}
+
+// `seconds` of the sequence through a meter of the demo's field.
+flash::FlashMeter Measured(const Picture& picture, int seconds) {
+  flash::FlashMeter meter(kWidth, kHeight, kFieldWidth, kFieldHeight, kFramesPerSecond);
+  std::vector<std::uint32_t> pixels(kWidth * kHeight);
+  for (int frame = 0; frame < seconds * kFramesPerSecond; ++frame) {
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = picture(frame, x, y);
+    }
+    meter.Add(pixels.data());
+  }
+  return meter;
+}
+
+// What a sequence is held to: empty when it keeps to the thresholds, else why not.
+std::string Excess(const flash::FlashMeter& meter) {
+  std::string why;
+  if (meter.MostLuminanceTransitions() > kMostTransitions) {
+    why += std::to_string(meter.MostLuminanceTransitions()) +
+           " luminance transitions in one second (more than three general flashes) ";
+  }
+  if (meter.MostRedTransitions() > kMostTransitions) {
+    why += std::to_string(meter.MostRedTransitions()) +
+           " red transitions in one second (more than three red flashes)";
+  }
+  return why;
+}
+
 struct MeterCase {
   const char* name;
   Picture picture;
@@ -67,14 +112,7 @@ class FlashMeterCounts : public ::testing::TestWithParam<MeterCase> {};
 // Two seconds of the sequence through the meter.
 TEST_P(FlashMeterCounts, TheMostTransitionsOfAnyFieldInOneSecond) {
   const MeterCase& c = GetParam();
-  flash::FlashMeter meter(kWidth, kHeight, kFieldWidth, kFieldHeight, kFramesPerSecond);
-  std::vector<std::uint32_t> pixels(kWidth * kHeight);
-  for (int frame = 0; frame < 2 * kFramesPerSecond; ++frame) {
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = c.picture(frame, x, y);
-    }
-    meter.Add(pixels.data());
-  }
+  const flash::FlashMeter meter = Measured(c.picture, 2);
   EXPECT_EQ(meter.MostLuminanceTransitions(), c.luminanceTransitions);
   EXPECT_EQ(meter.MostRedTransitions(), c.redTransitions);
 }
@@ -82,7 +120,6 @@ TEST_P(FlashMeterCounts, TheMostTransitionsOfAnyFieldInOneSecond) {
 const std::uint32_t kBlack = Rgb(0, 0, 0);
 const std::uint32_t kWhite = Rgb(255, 255, 255);
 
-// A quarter of the field is 8560 pixels: 107 x 80 flashing counts, 106 x 80 does not.
 // Turns every 7 frames make at most 9 in 60 frames; every 10, exactly 6.
 INSTANTIATE_TEST_SUITE_P(
     MadeUpFrames, FlashMeterCounts,
@@ -90,8 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         MeterCase{"black and white every 10 frames: three flashes a second, the most allowed",
                   Alternating(kBlack, kWhite, 10), 6, 0},
         MeterCase{"black and white every 7 frames", Alternating(kBlack, kWhite, 7), 9, 0},
-        MeterCase{"on a quarter of the field", Alternating(kBlack, kWhite, 7, 107, 80), 9, 0},
-        MeterCase{"on less than a quarter", Alternating(kBlack, kWhite, 7, 106, 80), 0, 0},
+        MeterCase{"on one field", Alternating(kBlack, kWhite, 7, kFieldWidth, kFieldHeight), 9, 0},
+        MeterCase{"on one pixel more than a quarter of the field",
+                  AlternatingPixels(kBlack, kWhite, 7, kQuarterOfField + 1), 9, 0},
+        MeterCase{"on one pixel less than a quarter of the field",
+                  AlternatingPixels(kBlack, kWhite, 7, kQuarterOfField - 1), 0, 0},
         MeterCase{"a checkerboard that inverts: the same light on average, every pixel flashing",
                   [](int frame, int x, int y) {
                     return ((x + y + frame / 7) % 2) != 0 ? kWhite : kBlack;
@@ -111,6 +151,19 @@ INSTANTIATE_TEST_SUITE_P(
                   Alternating(Rgb(200, 0, 0), Rgb(255, 0, 0), 7), 0, 9},
         MeterCase{"pink and dark pink: luminance flashes, no saturated red",
                   Alternating(Rgb(255, 128, 128), Rgb(128, 64, 64), 7), 9, 0}));
+
+// Seven turns a second on 30 % of the field, a block 107 x 24; the same block at three
+// flashes a second keeps to the threshold.
+TEST(FlashThreshold, ThreeAndAHalfFlashesASecondOverThirtyPercentOfTheFieldAreTooMany) {
+  const int block = kFieldWidth * 24;
+  ASSERT_EQ(block * 10, kFieldWidth * kFieldHeight * 3);
+  const Picture threeAndAHalf = [=](int frame, int x, int y) {
+    if (x >= kFieldWidth || y * kFieldWidth + x >= block) return kBlack;
+    return (frame * 7 / kFramesPerSecond) % 2 == 0 ? kBlack : kWhite;
+  };
+  EXPECT_NE(Excess(Measured(threeAndAHalf, 3)), "");
+  EXPECT_EQ(Excess(Measured(AlternatingPixels(kBlack, kWhite, 10, block), 3)), "");
+}
 
 TEST(DemoFlashes, NoMoreThanThreeASecondInAnyFieldOverALongRecording) {
   const std::string folder = std::string(FFX_TEST_WORK_DIR) + "/flash-recording";
@@ -140,8 +193,7 @@ TEST(DemoFlashes, NoMoreThanThreeASecondInAnyFieldOverALongRecording) {
       kRecordedFrames, luminance, luminance / 2.0, red, red / 2.0);
   RecordProperty("luminance_transitions", luminance);
   RecordProperty("red_transitions", red);
-  EXPECT_LE(luminance, kMostTransitions) << "more than three general flashes a second";
-  EXPECT_LE(red, kMostTransitions) << "more than three red flashes a second";
+  EXPECT_EQ(Excess(meter), "");
   if (!HasFailure()) fs::remove_all(folder);
 }
 

@@ -260,9 +260,10 @@ TEST(UsageText, ListsEveryOptionAndKey) {
       EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
     }
   }
-  // F11 is a Linux desktop's key; Windows has Alt+Enter alone.
-  EXPECT_NE(plat::UsageText(plat::UsagePlatform::kLinux).find("F11"), std::string::npos);
-  EXPECT_EQ(plat::UsageText(plat::UsagePlatform::kWindows).find("F11"), std::string::npos);
+  for (const plat::UsagePlatform platform :
+       {plat::UsagePlatform::kLinux, plat::UsagePlatform::kWindows}) {
+    EXPECT_NE(plat::UsageText(platform).find("Alt+Enter, F11"), std::string::npos);
+  }
   EXPECT_NE(plat::UsageText(plat::UsagePlatform::kWindows).find("/?"), std::string::npos);
   EXPECT_EQ(plat::UsageText(plat::UsagePlatform::kLinux).find("/?"), std::string::npos);
   EXPECT_EQ(plat::VersionLine("0.1+3.gabc"), "ffxdemo 0.1+3.gabc\n");

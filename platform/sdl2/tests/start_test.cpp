@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "ffx_version.h"
 #include "platform/kit/options.h"
 
 namespace {

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/chain_rules.h"
+#include "platform/hresult_names.h"
 #include "platform/win32/internal.h"
 #include "tests/platform/ddraw_cases.h"
 
@@ -34,6 +36,7 @@ constexpr DWORD kSaveLimitMs = 20000;
 // Bits of a key message's lParam: Alt is down; the key was down before.
 constexpr LPARAM kAltDown = LPARAM{1} << 29;
 constexpr LPARAM kReleased = LPARAM{3} << 30;
+constexpr LPARAM kRepeatBit = LPARAM{1} << 30;
 // Where the readout's text goes, and how many of its pixels at least.
 constexpr int kTextRows = 20;
 constexpr int kTextColumns = 80;
@@ -60,12 +63,9 @@ void Report(bool ok, const char* what, const char* detail) {
 }
 
 void Expect(const char* what, HRESULT got, HRESULT want) {
-  char detail[96] = "";
-  if (got != want) {
-    std::snprintf(detail, sizeof detail, "0x%08lx, expected 0x%08lx",
-                  static_cast<unsigned long>(got), static_cast<unsigned long>(want));
-  }
-  Report(got == want, what, detail);
+  const std::string detail =
+      got == want ? "" : plat::DescribeResult(got) + ", expected " + plat::DescribeResult(want);
+  Report(got == want, what, detail.c_str());
 }
 
 // One case of the shared table, named by the call it makes.
@@ -85,18 +85,11 @@ void Run(const std::vector<Step>& steps) {
   for (const Step& step : steps) Expect(step.what, step.call(), step.want);
 }
 
-DDSURFACEDESC2 FlipChainDescription() { return plat::emulated::FlipChainRequest(); }
-
 DDSURFACEDESC2 LockDescription(DWORD size = sizeof(DDSURFACEDESC2)) {
   DDSURFACEDESC2 description;
   std::memset(&description, 0, sizeof description);
   description.dwSize = size;
   return description;
-}
-
-HRESULT CreateWith(DDSURFACEDESC2 description, IUnknown* outer = nullptr) {
-  LPDIRECTDRAWSURFACE7 surface = nullptr;
-  return g_check.ddraw->CreateSurface(&description, &surface, outer);
 }
 
 HRESULT LockOnly(LPDIRECTDRAWSURFACE7 surface, LPRECT rect = nullptr,
@@ -158,8 +151,9 @@ LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   const bool key = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
                    message == WM_SYSKEYUP || message == WM_CHAR || message == WM_SYSCHAR;
   if (key)
-    ++(wParam == VK_RETURN || wParam == VK_F12 || wParam == '\r' ? g_check.layerKeys
-                                                                 : g_check.otherKeys);
+    ++(wParam == VK_RETURN || wParam == VK_F11 || wParam == VK_F12 || wParam == '\r'
+           ? g_check.layerKeys
+           : g_check.otherKeys);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -203,14 +197,24 @@ void CheckCreation() {
   Report(asked == nullptr, "a refused QueryInterface leaves its answer null", "");
 }
 
+// A case of the shared table; the one that makes the chain keeps it for the steps after.
+void ExpectSurfaceCase(const ddcases::SurfaceCase& c) {
+  bool placeRight = false;
+  ExpectCase("CreateSurface", c.what,
+             ddcases::ObjectAnswer(g_check.ddraw, g_check.window, c, placeRight, &g_check.primary),
+             c.expected);
+  if (!placeRight) Report(false, c.what, "the surface's place holds the wrong thing");
+}
+
+ddcases::ChainOf MadeChain() { return {g_check.ddraw, g_check.primary, g_check.back}; }
+
 void CheckControlAndModes() {
   LPDIRECTDRAW7 dd = g_check.ddraw;
-  Run({
-      {"SetDisplayMode before any cooperative level", DDERR_NOEXCLUSIVEMODE,
-       [=] { return dd->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0); }},
-      {"CreateSurface before any cooperative level", DDERR_NOCOOPERATIVELEVELSET,
-       [] { return CreateWith(FlipChainDescription()); }},
-  });
+  Expect("SetDisplayMode before any cooperative level",
+         dd->SetDisplayMode(kWidth, kHeight, kDepth, 0, 0), DDERR_NOEXCLUSIVEMODE);
+  for (const ddcases::SurfaceCase& c : ddcases::kSurfaceCases) {
+    if (c.level == ddcases::Level::None) ExpectSurfaceCase(c);
+  }
   for (const ddcases::LevelCase& c : ddcases::kLevelCases) {
     ExpectCase("SetCooperativeLevel", c.what, ddcases::ObjectAnswer(dd, g_check.window, c),
                c.expected);
@@ -257,61 +261,13 @@ void CheckControlAndModes() {
 }
 
 void CheckChain() {
-  IUnknown* outer = reinterpret_cast<IUnknown*>(&g_check);
+  for (const ddcases::SurfaceCase& c : ddcases::kSurfaceCases) {
+    if (c.level != ddcases::Level::None) ExpectSurfaceCase(c);
+  }
+  Report(ddcases::TakeLevel(g_check.ddraw, g_check.window, ddcases::Level::Exclusive),
+         "exclusive full-screen again after the cases at the normal level", "");
+  if (g_check.primary == nullptr) return;
   Run({
-      {"CreateSurface with the 32-bit build's description size", DDERR_INVALIDPARAMS,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.dwSize = kDescSize32;
-         return CreateWith(d);
-       }},
-      {"CreateSurface inside an outer object", CLASS_E_NOAGGREGATION,
-       [=] { return CreateWith(FlipChainDescription(), outer); }},
-      {"CreateSurface of an off-screen surface", DDERR_INVALIDCAPS,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-         return CreateWith(d);
-       }},
-      {"CreateSurface of a flip chain that is not complex", DDERR_INVALIDCAPS,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.ddsCaps.dwCaps &= ~static_cast<DWORD>(DDSCAPS_COMPLEX);
-         return CreateWith(d);
-       }},
-      {"CreateSurface of a flip chain with no back buffer", DDERR_INVALIDPARAMS,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.dwBackBufferCount = 0;
-         return CreateWith(d);
-       }},
-      {"CreateSurface with two back buffers", DDERR_UNSUPPORTED,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.dwBackBufferCount = 2;
-         return CreateWith(d);
-       }},
-      {"CreateSurface of the primary surface alone", DDERR_UNSUPPORTED,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         d.dwFlags = DDSD_CAPS;
-         d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-         return CreateWith(d);
-       }},
-      {"CreateSurface of the program's flip chain", DD_OK,
-       [] {
-         DDSURFACEDESC2 d = FlipChainDescription();
-         return g_check.ddraw->CreateSurface(&d, &g_check.primary, nullptr);
-       }},
-      {"CreateSurface of a second flip chain", DDERR_UNSUPPORTED,
-       [] { return CreateWith(FlipChainDescription()); }},
-      {"GetAttachedSurface without capabilities", DDERR_INVALIDPARAMS,
-       [] { return g_check.primary->GetAttachedSurface(nullptr, &g_check.back); }},
-      {"GetAttachedSurface of the primary's front buffer", DDERR_NOTFOUND,
-       [] {
-         DDSCAPS2 caps = {DDSCAPS_FRONTBUFFER, 0, 0, {0}};
-         return g_check.primary->GetAttachedSurface(&caps, &g_check.back);
-       }},
       {"GetAttachedSurface of the back buffer", DD_OK,
        [] {
          DDSCAPS2 caps = {DDSCAPS_BACKBUFFER, 0, 0, {0}};
@@ -329,9 +285,19 @@ void CheckChain() {
          return g_check.back->QueryInterface(IID_IDirectDraw7, &asked);
        }},
   });
+  if (g_check.primary == nullptr || g_check.back == nullptr) return;
+  for (const ddcases::AttachedCase& c : ddcases::kAttachedCases) {
+    bool placeRight = false;
+    ExpectCase("GetAttachedSurface", c.what, ddcases::ObjectAnswer(MadeChain(), c, placeRight),
+               c.expected);
+    if (!placeRight) Report(false, c.what, "the surface's place holds the wrong thing");
+  }
 }
 
 void CheckLock() {
+  for (const ddcases::LockCase& c : ddcases::kLockCases) {
+    ExpectCase("Lock", c.what, ddcases::ObjectAnswer(MadeChain(), c), c.expected);
+  }
   LPDIRECTDRAWSURFACE7 back = g_check.back;
   DDSURFACEDESC2 description = LockDescription();
   const HRESULT result = back->Lock(nullptr, &description, 0, nullptr);
@@ -364,11 +330,6 @@ void CheckLock() {
       {"Unlock when not locked", DDERR_NOTLOCKED, [=] { return back->Unlock(nullptr); }},
       {"Lock with the 32-bit build's description size", DDERR_INVALIDPARAMS,
        [=] { return LockOnly(back, nullptr, kDescSize32); }},
-      {"Lock of a rectangle past the surface", DDERR_INVALIDPARAMS,
-       [=] {
-         RECT rect = {0, 0, kWidth + 1, kHeight};
-         return LockOnly(back, &rect);
-       }},
   });
 }
 
@@ -419,11 +380,9 @@ void CheckDeviceContext() {
 void CheckFlip() {
   LPDIRECTDRAWSURFACE7 primary = g_check.primary;
   LPDIRECTDRAWSURFACE7 back = g_check.back;
-  Run({
-      {"Flip of the back buffer", DDERR_NOTFLIPPABLE, [=] { return back->Flip(nullptr, 0); }},
-      {"Flip onto a surface outside the chain", DDERR_INVALIDPARAMS,
-       [=] { return primary->Flip(primary, 0); }},
-  });
+  for (const ddcases::FlipCase& c : ddcases::kFlipCases) {
+    ExpectCase("Flip", c.what, ddcases::ObjectAnswer(MadeChain(), c), c.expected);
+  }
   const bool filled = Fill(primary, 0x00112233u) && Fill(back, 0x00445566u);
   Expect("Flip", primary->Flip(nullptr, 0), DD_OK);
   char detail[96];
@@ -536,10 +495,21 @@ void CheckSaveOffTheFramesPath() {
 // flipping in both, the desktop keeps its mode, and the window never hears the layer's keys.
 void CheckSwitching() {
   const int otherBefore = g_check.otherKeys;
-  for (int turn = 0; turn < 2; ++turn) {
-    SendMessageA(g_check.window, WM_SYSKEYDOWN, VK_RETURN, 1 | kAltDown);
-    SendMessageA(g_check.window, WM_SYSCHAR, '\r', 1 | kAltDown);
-    SendMessageA(g_check.window, WM_SYSKEYUP, VK_RETURN, 1 | kAltDown | kReleased);
+  for (int turn = 0; turn < 3; ++turn) {
+    if (turn == 1) {
+      // F11, then Alt let go before Enter while Enter repeats: each is the layer's.
+      SendMessageA(g_check.window, WM_KEYDOWN, VK_F11, 1);
+      SendMessageA(g_check.window, WM_KEYUP, VK_F11, 1 | kReleased);
+    } else {
+      SendMessageA(g_check.window, WM_SYSKEYDOWN, VK_RETURN, 1 | kAltDown);
+      SendMessageA(g_check.window, WM_SYSCHAR, '\r', 1 | kAltDown);
+      if (turn == 2) {
+        SendMessageA(g_check.window, WM_KEYDOWN, VK_RETURN, 1 | kRepeatBit);
+        SendMessageA(g_check.window, WM_CHAR, '\r', 1 | kRepeatBit);
+      }
+      SendMessageA(g_check.window, turn == 2 ? WM_KEYUP : WM_SYSKEYUP, VK_RETURN,
+                   1 | (turn == 2 ? 0 : kAltDown) | kReleased);
+    }
     PumpMessages();
     const bool filled = Fill(g_check.back, 0x00808080u);
     const HRESULT flipped = g_check.primary->Flip(nullptr, 0);
@@ -549,9 +519,11 @@ void CheckSwitching() {
     const bool overlapped = (GetWindowLongPtrA(g_check.window, GWL_STYLE) & WS_CAPTION) != 0;
     const bool desktopKept = GetSystemMetrics(SM_CXSCREEN) == g_check.desktopWidth &&
                              GetSystemMetrics(SM_CYSCREEN) == g_check.desktopHeight;
-    Report(filled && flipped == DD_OK && overlapped == (turn == 0) && desktopKept,
-           turn == 0 ? "Alt+Enter: in a window, the chain locks and flips"
-                     : "Alt+Enter again: on the whole screen, the chain locks and flips",
+    const char* const what[] = {
+        "Alt+Enter: in a window, the chain locks and flips",
+        "F11: on the whole screen, the chain locks and flips",
+        "Alt+Enter, Alt let go first: in a window again, the chain locks and flips"};
+    Report(filled && flipped == DD_OK && overlapped == (turn != 1) && desktopKept, what[turn],
            style);
   }
   SendMessageA(g_check.window, WM_KEYDOWN, VK_SPACE, 1);
