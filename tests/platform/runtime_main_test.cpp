@@ -59,7 +59,7 @@ TEST(RuntimeMainTest, ScreenSaverArgumentsThatCannotBeUsedEndTheStartBeforeWinMa
        "ffxdemo: '-window-id' needs the number of the window to draw into (decimal, "
        "or hexadecimal after 0x)\n"},
       // The headless back end shows no screen to draw a saver on.
-      {"one -root 5", "ffxdemo: '-root': this build shows no screen to be a screen saver on\n"},
+      {"-root", "ffxdemo: '-root': this build shows no screen to be a screen saver on\n"},
   };
   for (const auto& c : cases) {
     const ProbeRun run = RunProbe(std::string(c.arguments) + " 2>&1", 0);

@@ -7,7 +7,7 @@
 # parts exactly as the rule's picture of the background (the capture tool's first frame) has
 # it. The window's place, too, is the tool's answer. F12's frame must be one of the capture
 # tool's recorded flips, and its picture as shown the rule's of that frame, pixel for pixel;
-# within a second the kit's notice names the frame's file over the output, where the kit
+# while it stands the kit's notice names the frame's file over the output, where the kit
 # puts it, and four seconds on the output is the rule's alone again. A pictures folder that
 # cannot be made gives one line on standard error and the notice of it, and the demo goes on. Escape ends each run with exit code 0.
 #
@@ -119,21 +119,28 @@ ends_with_escape() {
   [ "$rc" = 0 ] || fail "$case_name: exit code after Escape: $rc, expected 0"
 }
 
-# The kit's notice of TEXT over the WIDTH x HEIGHT output at (X, Y) within a second, the
-# rest as the rule gives it; four seconds on, the output as the rule gives it alone.
-notice_shows() {
+# The kit's notice of TEXT over the WIDTH x HEIGHT output at (X, Y), the rest as the rule
+# gives it: looked for while it stands (it goes after two seconds, so a late screenshot
+# cannot pass); then, four seconds on, the output as the rule gives it alone.
+notice_stands() {
   local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 text=$7 shot=$work/$case_name-notice.png
   local rule=$work/$case_name-notice-rule
   rule_picture "$background" "$w" "$h" "$scaling" "$sampling" "$rule" "$text"
-  shot_until 1 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" \
-    "$rule-mask.png" || fail "$case_name: no notice \"$text\" within a second: $(cat "$shot.txt")"
+  shot_until 2 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" \
+    "$rule-mask.png" || fail "$case_name: no notice \"$text\" while it stands: $(cat "$shot.txt")"
   echo "notice: $(tail -n1 "$shot.txt")"
+}
+notice_goes() {
+  local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 shot=$work/$case_name-notice-gone.png
+  local rule=$work/$case_name-notice-gone-rule
   sleep 4
-  shot=$work/$case_name-notice-gone.png
-  rule=$work/$case_name-notice-gone-rule
   rule_picture "$background" "$w" "$h" "$scaling" "$sampling" "$rule"
   shot_until 1 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" \
     "$rule-mask.png" || fail "$case_name: the notice still stands: $(cat "$shot.txt")"
+}
+notice_shows() {
+  notice_stands "$@"
+  notice_goes "$@"
 }
 
 # Presses F12 and checks its two files: the frame one of the recorded flips, and the
@@ -150,11 +157,12 @@ saves() {
   read -r frame shown < <(echo "$line" | sed -E 's/^ffxdemo: saved the picture as (.*) and (.*)$/\1 \2/')
   case "$frame" in "$HOME/Pictures/ffxdemo-"[0-9]*-[0-9]*.png) ;; *) fail "$case_name: F12 saved $frame" ;; esac
   [ "$shown" = "${frame%.png}-shown.png" ] || fail "$case_name: F12's second file is $shown"
+  notice_stands "$x" "$y" "$w" "$h" "$scaling" "$sampling" "Picture saved: $(basename "$frame")"
   "$checker" match "$frame" "$work/recorded" "$recorded_flips" || fail "$case_name: F12's frame"
   rule_picture "$frame" "$w" "$h" "$scaling" "$sampling" "$work/$case_name-saved-rule"
   "$checker" screen "$shown" 0 0 "$w" "$h" "$work/$case_name-saved-rule.png" --all ||
     fail "$case_name: F12's picture as shown"
-  notice_shows "$x" "$y" "$w" "$h" "$scaling" "$sampling" "Picture saved: $(basename "$frame")"
+  notice_goes "$x" "$y" "$w" "$h" "$scaling" "$sampling"
   saved_frame=$frame
 }
 
