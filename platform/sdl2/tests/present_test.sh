@@ -7,9 +7,10 @@
 # parts exactly as the rule's picture of the background (the capture tool's first frame) has
 # it. The window's place, too, is the tool's answer. F12's frame must be one of the capture
 # tool's recorded flips, and its picture as shown the rule's of that frame, pixel for pixel;
-# while it stands the kit's notice names the frame's file over the output, where the kit
+# within a second the kit's notice names the frame's file over the output, where the kit
 # puts it, and four seconds on the output is the rule's alone again. A pictures folder that
-# cannot be made gives one line on standard error and the notice of it, and the demo goes on. Escape ends each run with exit code 0.
+# cannot be made gives one line on standard error and the notice of it, and the demo goes on.
+# Escape ends each run with exit code 0.
 #
 #   present_test.sh BIN_DIR PICTURES_DIR WORK_DIR CHECKER WIDTHxHEIGHT
 set -u
@@ -119,16 +120,26 @@ ends_with_escape() {
   [ "$rc" = 0 ] || fail "$case_name: exit code after Escape: $rc, expected 0"
 }
 
-# The kit's notice of TEXT over the WIDTH x HEIGHT output at (X, Y), the rest as the rule
-# gives it: looked for while it stands (it goes after two seconds, so a late screenshot
-# cannot pass); then, four seconds on, the output as the rule gives it alone.
+# The kit's notice of TEXT over the WIDTH x HEIGHT output at (X, Y) within a second, the
+# rest as the rule gives it; then, four seconds on, the output as the rule gives it alone.
 notice_stands() {
-  local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 text=$7 shot=$work/$case_name-notice.png
-  local rule=$work/$case_name-notice-rule
+  local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 text=$7 rule=$work/$case_name-notice-rule
+  local shots=() shot n
+  # Screenshots first, over the second after F12's line; the rule's picture after them, so
+  # that making it (slow in the sanitised build) does not use up the notice's time.
+  for n in 1 2 3 4; do
+    shot=$work/$case_name-notice-$n.png
+    import -window root "png24:$shot" 2>/dev/null && shots+=("$shot")
+    sleep 0.25
+  done
   rule_picture "$background" "$w" "$h" "$scaling" "$sampling" "$rule" "$text"
-  shot_until 2 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" \
-    "$rule-mask.png" || fail "$case_name: no notice \"$text\" while it stands: $(cat "$shot.txt")"
-  echo "notice: $(tail -n1 "$shot.txt")"
+  for shot in "${shots[@]}"; do
+    if "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" "$rule-mask.png" >"$shot.txt" 2>&1; then
+      echo "notice: $(tail -n1 "$shot.txt")"
+      return 0
+    fi
+  done
+  fail "$case_name: no notice \"$text\" within a second: $(cat "$shot.txt")"
 }
 notice_goes() {
   local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 shot=$work/$case_name-notice-gone.png
