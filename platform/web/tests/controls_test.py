@@ -280,11 +280,23 @@ class ControlsTest(PageCase):
         self.tap("bar-save")
         name = self.browser.wait_event("Browser.downloadWillBegin")["suggestedFilename"]
         self.assertRegex(name, PICTURE_NAME)
+        # The page says what became of it, as the desktop program's notice does, over the
+        # frame's foot and for about two seconds.
+        self.assertTrue(self.shown("#saved"))
+        self.assertEqual(self.page.evaluate("document.getElementById('saved').textContent"),
+                         f"Picture saved: {name}")
+        notice, frame = self.page.evaluate(
+            "[document.getElementById('saved'), document.getElementById('screen')]"
+            ".map((e) => { const r = e.getBoundingClientRect(); return [r.left, r.right, r.bottom]; })")
+        self.assertAlmostEqual(notice[0], frame[0], delta=1)
+        self.assertAlmostEqual(notice[1], frame[1], delta=1)
+        self.assertAlmostEqual(notice[2], frame[2], delta=1)
         self.browser.wait_event("Browser.downloadProgress",
                                 match=lambda params: params["state"] == "completed")
         saved = Image.open(os.path.join(downloads, name))
         self.assertEqual(saved.size, (FRAME_W, FRAME_H))
         self.assert_same(saved.convert("RGB"), self.recorded(self.record(flip), flip), "saved")
+        self.page.wait_for("document.getElementById('saved').hidden", what="the notice gone")
 
     def test_less_motion_shows_the_first_frame_still_until_play(self):
         # (how the page is seen, how the person starts it)
