@@ -109,8 +109,11 @@ shows() {
 on_screen() { shows 0 0 "$screen_w" "$screen_h" "$@"; }
 in_window() { shows "$window_x" "$window_y" "$window_w" "$window_h" "$@"; }
 
+# SDL may have made the window's X window anew since it was looked up: look it up again.
 press() {
-  focus_and_press "$window" "$1" || fail "$case_name: xdotool could not send $1"
+  focus_and_press "$window" "$1" 2>/dev/null && return 0
+  window=$(wait_window "$program_pid" ffxdemo "$start_limit") &&
+    focus_and_press "$window" "$1" || fail "$case_name: xdotool could not send $1"
 }
 
 ends_with_escape() {
