@@ -50,17 +50,6 @@ mkdir -p "$work/home"
 "$bin/ffxdemo-record" --frames 1 --pictures "$pictures" --out "$work/recorded" >/dev/null ||
   fail "the capture tool failed"
 background=$work/recorded/frame-000001.png
-# The rule's picture of the background on a WIDTH x HEIGHT output by SCALING and SAMPLING,
-# and the mask of its pixels that only static frame pixels reach, from the kit's own tool.
-moving=(--moving 10,120,309,227 --moving 179,9,300,90)
-rule_picture() {
-  local w=$1 h=$2 scaling=$3 sampling=$4 rule=$5 smooth=()
-  [ "$sampling" = smooth ] && smooth=(--smooth)
-  "$bin/ffx-present" --output "${w}x$h" --scale "$scaling" "${smooth[@]}" --frame "$background" \
-    --picture "$rule.png" "${moving[@]}" --mask "$rule-mask.png" >/dev/null ||
-    fail "the presentation tool failed for ${w}x$h $scaling $sampling"
-}
-
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 
 as_user() {
@@ -129,7 +118,7 @@ done
 [ -s "$pid_file" ] || fail "the daemon started no saver"
 saver_pid=$(cat "$pid_file")
 shot=$work/activated.png
-rule_picture "$screen_w" "$screen_h" integer sharp "$work/activated-rule"
+rule_picture "$background" "$screen_w" "$screen_h" integer sharp "$work/activated-rule"
 shot_until "$start_limit" "$shot" "$checker" screen "$shot" 0 0 "$screen_w" "$screen_h" \
   "$work/activated-rule.png" "$work/activated-rule-mask.png" || fail "activated: $(cat "$shot.txt")"
 echo "activated: $(cat "$shot.txt")"

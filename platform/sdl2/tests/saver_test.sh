@@ -70,17 +70,6 @@ make_window() {
   host_w=$1 host_h=$2 host_x=$3 host_y=$4
 }
 
-# The rule's picture of the background on a WIDTH x HEIGHT output by SCALING and SAMPLING,
-# and the mask of its pixels that only static frame pixels reach, from the kit's own tool.
-moving=(--moving 10,120,309,227 --moving 179,9,300,90)
-rule_picture() {
-  local w=$1 h=$2 scaling=$3 sampling=$4 rule=$5 smooth=()
-  [ "$sampling" = smooth ] && smooth=(--smooth)
-  "$bin/ffx-present" --output "${w}x$h" --scale "$scaling" "${smooth[@]}" --frame "$background" \
-    --picture "$rule.png" "${moving[@]}" --mask "$rule-mask.png" >/dev/null ||
-    fail "the presentation tool failed for ${w}x$h $scaling $sampling"
-}
-
 case_name=""
 log=""
 # Starts the saver with the arguments given, in the pictures' folder.
@@ -97,7 +86,7 @@ start_saver() {
 shows() {
   local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 step=$7
   local shot=$work/$case_name-$step.png
-  rule_picture "$w" "$h" "$scaling" "$sampling" "$work/$case_name-$step-rule"
+  rule_picture "$background" "$w" "$h" "$scaling" "$sampling" "$work/$case_name-$step-rule"
   shot_until "$start_limit" "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" \
     "$work/$case_name-$step-rule.png" "$work/$case_name-$step-rule-mask.png" ||
     fail "$case_name, $step: $(cat "$shot.txt")"

@@ -111,3 +111,20 @@ focus_and_press() {
 cpu_ticks() {
   awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
+
+# The parts of the frame the animation redraws, (left, top, right, bottom) inclusive: the
+# bands, and the wave with its smoothing pass and the rows and columns it reads around itself.
+moving=(--moving 10,120,309,227 --moving 179,9,300,90)
+
+# The rule's picture of FRAME on a WIDTH x HEIGHT output by SCALING and SAMPLING in
+# RULE.png, and the mask of its pixels that only static frame pixels reach in RULE-mask.png,
+# from the kit's own tool in $bin; with a seventh argument, the kit's notice of that text
+# stands over it.
+rule_picture() {
+  local frame=$1 w=$2 h=$3 scaling=$4 sampling=$5 rule=$6 smooth=() notice=()
+  [ "$sampling" = smooth ] && smooth=(--smooth)
+  [ $# -ge 7 ] && notice=(--notice "$7")
+  "$bin/ffx-present" --output "${w}x$h" --scale "$scaling" "${smooth[@]}" --frame "$frame" \
+    --picture "$rule.png" "${moving[@]}" --mask "$rule-mask.png" "${notice[@]}" >/dev/null ||
+    fail "$case_name: the presentation tool failed"
+}
