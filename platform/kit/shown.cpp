@@ -150,7 +150,10 @@ ShownSettled ShownSettle(ShownState& state, std::uint32_t nowMs) {
   ShownSettled settled;
   if (!state.settling) return settled;
   const bool late = nowMs - state.stepMs >= kShownSettleMs;
-  if (ShowsTarget(state) || late) {
+  const bool quiet =
+      nowMs - state.reportMs >= kShownQuietMs && nowMs - state.stepMs >= kShownQuietMs;
+  // A window manager may move a window again a moment after it showed it where asked.
+  if ((ShowsTarget(state) && (state.onScreen || quiet)) || late) {
     state.settling = false;
     settled.ended = true;
     // A window manager that keeps the window elsewhere has the last word: it is where the
@@ -160,8 +163,6 @@ ShownSettled ShownSettle(ShownState& state, std::uint32_t nowMs) {
     }
     return settled;
   }
-  const bool quiet =
-      nowMs - state.reportMs >= kShownQuietMs && nowMs - state.stepMs >= kShownQuietMs;
   if (quiet && !state.onScreen && !state.reportedScreen && !state.targetMaximised &&
       state.corrections < kShownMaxCorrections) {
     ++state.corrections;

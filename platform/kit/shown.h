@@ -98,7 +98,8 @@ ShownSteps ShownNewMode(ShownState& state, const Rect& firstPlace, std::uint32_t
 // minimised is the person's and is kept, and so is a maximise or restore. A system may report
 // the size of a maximised window just before it says it is maximised: that burst is undone.
 void ShownReported(ShownState& state, const ShownReport& report, std::uint32_t nowMs);
-// Ends settling once the system showed what the steps asked for, or kShownSettleMs after them;
+// Ends settling once the system showed what the steps asked for (a window there for
+// kShownQuietMs), or kShownSettleMs after them;
 // asks for the place again where the system went quiet with the window elsewhere. A back end
 // calls it whenever its system's events are handled.
 ShownSettled ShownSettle(ShownState& state, std::uint32_t nowMs);

@@ -287,6 +287,13 @@ bool WindowSettle() {
   if (state.window == nullptr) return false;
   Rect area;
   if (state.shown.settling && SystemClientArea(area)) ReportClientArea(area);
+  // SDL reports no maximising it did itself, where the system was quick to do it too.
+  const bool maximised = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MAXIMIZED) != 0;
+  if (state.shown.settling && state.shown.targetMaximised && maximised && !state.shown.maximised) {
+    ShownReport report;
+    report.event = ShownEvent::kMaximised;
+    ShownReported(state.shown, report, NowMs());
+  }
   const ShownSettled settled = ShownSettle(state.shown, NowMs());
   Carry(settled.steps);
   if (!settled.ended) return false;

@@ -73,10 +73,10 @@ void ScreenSaveShot();
 // The program's window as the layer shows it (window.cpp): under a procedure of ours that
 // takes the layer's keys (Alt+Enter, F12) before the program's own procedure sees them.
 void WindowAdopt(HWND window);
-// An ordinary overlapped window titled "ffxdemo", where it was last or else placed for the
-// mode; or the program's own full-screen popup.
-void WindowShowWindowed(int modeWidth, int modeHeight);
-void WindowShowFullScreen();
+// The program made a chain for a mode: the window is shown as the shown state says (the
+// first time: on the whole screen, or in a window as the person asked), and a window made for
+// another mode is placed for this one.
+void WindowShowMode(int modeWidth, int modeHeight, bool windowed);
 
 // Saving pictures (shot.cpp), off the frame's path: the frame is copied, then a thread of
 // their own writes it and the frame as shown on an output of outputWidth x outputHeight as

@@ -115,7 +115,8 @@ std::vector<Line> Settled(const std::string& start, const std::vector<Line>& mor
   if (start == "window") {
     lines = {{"start window", "window place 320,60 1280x960"},
              {"moved 320 60", ""},
-             {"resized 1280 960", ""}};
+             {"resized 1280 960", ""},
+             {"wait 200", ""}};
   } else {
     lines = {{"start screen", "screen"}, {"entered", ""}};
   }
@@ -136,7 +137,8 @@ std::vector<Line> RoundTrip(const std::string& back) {
           {"left", ""},
           {"moved 101 70", ""},
           {"resized 800 600", ""},
-          {"moved 100 50", ""}};
+          {"moved 100 50", ""},
+          {"wait 200", ""}};
 }
 
 std::vector<Line> Join(const std::vector<std::vector<Line>>& parts) {
@@ -161,7 +163,8 @@ TEST(Shown, ScriptsGiveTheirStepsAndTheWindowGoesBackWhereItWas) {
              {{"toggle", "window place 320,60 1280x960"},
               {"left", ""},
               {"moved 320 60", ""},
-              {"resized 1280 960", ""}}}),
+              {"resized 1280 960", ""},
+              {"wait 200", ""}}}),
        "320,60 1280x960", false},
       {"a maximised window goes back maximised, restored to where it was",
        Settled("window", {{"wait 500", ""},
@@ -174,7 +177,8 @@ TEST(Shown, ScriptsGiveTheirStepsAndTheWindowGoesBackWhereItWas) {
                           {"toggle", "window maximise"},
                           {"left", ""},
                           {"resized 1920 1050", ""},
-                          {"maximised", ""}}),
+                          {"maximised", ""},
+                          {"wait 200", ""}}),
        "320,60 1280x960 maximised", false},
       {"restored from maximised, it goes back as a window",
        Settled("window", {{"wait 500", ""},
@@ -222,7 +226,8 @@ TEST(Shown, ScriptsGiveTheirStepsAndTheWindowGoesBackWhereItWas) {
               {"wait 5", ""},
               {"toggle", "window place 100,50 800x600"},
               {"moved 100 50", ""},
-              {"resized 800 600", ""}}}),
+              {"resized 800 600", ""},
+              {"wait 200", ""}}}),
        "100,50 800x600", false},
       {"the program giving the screen back shows the window; taking it again, the screen",
        Settled("screen", {{"exclusive 0", "window place 320,60 1280x960"},
@@ -249,6 +254,21 @@ TEST(Shown, ScriptsGiveTheirStepsAndTheWindowGoesBackWhereItWas) {
                           {"wait 600", ""},
                           {"wait 500", ""}}),
        "321,80 1280x960", false},
+      {"a window manager moving the window again just after it showed it is corrected",
+       Join({Settled("window", moved),
+             {{"wait 200", ""},
+              {"toggle", "screen"},
+              {"entered", ""},
+              {"toggle", "window place 100,50 800x600"},
+              {"left", ""},
+              {"moved 100 50", ""},
+              {"resized 800 600", ""},
+              {"wait 50", ""},
+              {"moved 101 70", ""},
+              {"wait 200", "place 100,50 800x600"},
+              {"moved 100 50", ""},
+              {"wait 200", ""}}}),
+       "100,50 800x600", false},
       {"the screen is never asked for again while the system is slow to show it",
        Settled("window", {{"wait 500", ""},
                           {"toggle", "screen"},
