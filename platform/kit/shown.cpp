@@ -16,12 +16,15 @@ ShownSteps Begin(ShownState& state, const ShownSteps& steps, std::uint32_t nowMs
   return steps;
 }
 
-// The steps from what is shown to what is wanted.
-ShownSteps Apply(ShownState& state, std::uint32_t nowMs) {
+// The steps from what is shown to what is wanted. A window coming back from the screen is
+// placed only once the system has shown it as a window again: a window manager puts it where
+// it had it before the screen, and would undo a place asked for earlier.
+ShownSteps Apply(ShownState& state, std::uint32_t nowMs, bool placeAtOnce = false) {
   ShownSteps steps;
   if (ShownWantsScreen(state)) {
     if (state.onScreen) return steps;
     state.onScreen = true;
+    state.placePending = false;
     steps.toScreen = true;
     return Begin(state, steps, nowMs);
   }
@@ -34,7 +37,8 @@ ShownSteps Apply(ShownState& state, std::uint32_t nowMs) {
   state.awaitingGeometry = true;
   steps.toWindow = true;
   // A maximised window is left to the system to place: it keeps the place it restores to.
-  steps.place = !state.backMaximised;
+  state.placePending = !state.backMaximised && !placeAtOnce;
+  steps.place = !state.backMaximised && placeAtOnce;
   steps.client = state.back;
   steps.maximise = state.backMaximised;
   return Begin(state, steps, nowMs);
@@ -43,7 +47,9 @@ ShownSteps Apply(ShownState& state, std::uint32_t nowMs) {
 // True once the system reports the window as the steps asked for.
 bool ShowsTarget(const ShownState& state) {
   if (state.onScreen) return state.reportedScreen;
-  if (state.reportedScreen || state.minimised || state.awaitingGeometry) return false;
+  if (state.reportedScreen || state.minimised || state.awaitingGeometry || state.placePending) {
+    return false;
+  }
   if (state.targetMaximised) return state.maximised;
   return !state.maximised && Same(state.client, state.target);
 }
@@ -66,7 +72,7 @@ ShownSteps ShownStart(ShownState& state, bool wantsWindow, const Rect& firstPlac
   state.backBefore = firstPlace;
   // As if shown on the whole screen, so that a window is placed as for a return to one.
   state.onScreen = !ShownWantsScreen(state);
-  return Apply(state, nowMs);
+  return Apply(state, nowMs, true);
 }
 
 void ShownCarried(ShownState& state, std::uint32_t nowMs) {
@@ -161,6 +167,13 @@ ShownSettled ShownSettle(ShownState& state, std::uint32_t nowMs) {
     if (late && PersonsWindow(state) && state.client.width > 0 && state.client.height > 0) {
       state.back = state.client;
     }
+    return settled;
+  }
+  if (state.placePending && !state.reportedScreen && (!state.awaitingGeometry || quiet)) {
+    state.placePending = false;
+    state.stepMs = nowMs;
+    settled.steps.place = true;
+    settled.steps.client = state.target;
     return settled;
   }
   if (quiet && !state.onScreen && !state.reportedScreen && !state.targetMaximised &&

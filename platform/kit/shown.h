@@ -68,13 +68,14 @@ struct ShownState {
   Rect target;                    // the client area the steps asked for, in a window
   bool targetMaximised = false;   // the steps asked for a maximised window
   bool awaitingGeometry = false;  // no place or size reported since the window left the screen
+  bool placePending = false;      // the window is placed once the system shows it as one again
   int corrections = 0;            // places asked for again while settling
 };
 
 // What ShownSettle found.
 struct ShownSettled {
   bool ended = false;  // settling ended now: a back end reports what it held back meanwhile
-  ShownSteps steps;    // the place asked for again
+  ShownSteps steps;    // the window placed once it shows as one again, or placed again
 };
 
 // The whole screen while the program holds the exclusive mode and the person has not asked for
@@ -99,9 +100,9 @@ ShownSteps ShownNewMode(ShownState& state, const Rect& firstPlace, std::uint32_t
 // the size of a maximised window just before it says it is maximised: that burst is undone.
 void ShownReported(ShownState& state, const ShownReport& report, std::uint32_t nowMs);
 // Ends settling once the system showed what the steps asked for (a window there for
-// kShownQuietMs), or kShownSettleMs after them;
-// asks for the place again where the system went quiet with the window elsewhere. A back end
-// calls it whenever its system's events are handled.
+// kShownQuietMs), or kShownSettleMs after them. Places a window once it shows as one again,
+// and again where the system went quiet with it elsewhere. A back end calls it whenever its
+// system's events are handled.
 ShownSettled ShownSettle(ShownState& state, std::uint32_t nowMs);
 
 }  // namespace plat

@@ -287,6 +287,7 @@ bool WindowSettle() {
   if (state.window == nullptr) return false;
   Rect area;
   if (state.shown.settling && SystemClientArea(area)) ReportClientArea(area);
+  if (state.shown.settling) ReportScreen();
   // SDL reports no maximising it did itself, where the system was quick to do it too.
   const bool maximised = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MAXIMIZED) != 0;
   if (state.shown.settling && state.shown.targetMaximised && maximised && !state.shown.maximised) {

@@ -32,9 +32,9 @@ struct WindowState {
   bool started;             // the shown state has been started, for the first mode
   int placedForWidth;       // the mode the window's place was last found for
   int placedForHeight;
-  ShownState shown;         // window or screen, and where the window goes back to
-  bool returnTaken;         // Return went down with Alt: its release is the layer's too
-  bool minimised;           // the window is minimised: the program was told it is inactive
+  ShownState shown;  // window or screen, and where the window goes back to
+  bool returnTaken;  // Return went down with Alt: its release is the layer's too
+  bool minimised;    // the window is minimised: the program was told it is inactive
 };
 
 WindowState state;
@@ -118,8 +118,8 @@ void Carry(const ShownSteps& steps) {
   if (steps.maximise) ShowWindow(state.window, SW_MAXIMIZE);
   if (steps.toScreen) EnterFullScreen();
   ShownCarried(state.shown, GetTickCount());
-  ShownSettle(state.shown, GetTickCount());
   ScreenRepaint();
+  Carry(ShownSettle(state.shown, GetTickCount()).steps);
 }
 
 // Alt+Enter: between the whole screen and the window.
@@ -176,7 +176,7 @@ LRESULT CALLBACK LayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (windowed) {
         Report(ShownEvent::kMoved, static_cast<short>(LOWORD(lParam)),
                static_cast<short>(HIWORD(lParam)));
-        ShownSettle(state.shown, GetTickCount());
+        Carry(ShownSettle(state.shown, GetTickCount()).steps);
       }
       break;
     case WM_SETCURSOR:
@@ -190,7 +190,7 @@ LRESULT CALLBACK LayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
       if (windowed) {
         ReportSize(wParam, lParam);
-        ShownSettle(state.shown, GetTickCount());
+        Carry(ShownSettle(state.shown, GetTickCount()).steps);
       }
       // A minimised window is inactive, as one behind another application's is, although
       // the system may leave it the foreground window.
