@@ -80,6 +80,19 @@ bool SystemClientArea(Rect& area) {
   return true;
 }
 
+// Where SDL runs on X11, the system fills what a resize uncovers of the window with black
+// instead of leaving whatever the screen showed there until the next picture is drawn.
+void BlackBackground() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(state.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  Display* display = info.info.x11.display;
+  XSetWindowBackground(display, info.info.x11.window, BlackPixel(display, DefaultScreen(display)));
+  XFlush(display);
+}
+
 // True where an X11 window manager runs (one that says so, as every current one does), false
 // where none does or SDL does not run on X11.
 bool WindowManagerRuns() {
@@ -152,6 +165,9 @@ void ReportScreen() {
 // window full screen by itself: there the window takes the display's place and size first.
 void Carry(const ShownSteps& steps) {
   if (!steps.Any() || state.window == nullptr) return;
+  // Black first, where the window is now: the system may show the window's last picture at
+  // its new place before the next one is drawn.
+  Redraw();
   if (steps.toScreen && !WindowManagerRuns()) {
     const SDL_Rect bounds = DisplayBounds();
     SDL_SetWindowPosition(state.window, bounds.x, bounds.y);
@@ -211,6 +227,7 @@ bool WindowOpen(int width, int height) {
     state.window = nullptr;
     return false;
   }
+  BlackBackground();
   SDL_RaiseWindow(state.window);
   SDL_StartTextInput();
   // SDL reports no size for a window it has just made.

@@ -8,10 +8,10 @@
 //     pixels lie in the frame's static parts as the rule gives it (with --all: SHOT is a
 //     picture of the output alone, and every pixel of it is compared).
 //     On a mismatch SHOT-diff.png shows the wrong pixels in magenta.
-//   present_check either SHOT FRAME SCALING SAMPLING L T W H L T W H
-//     The screenshot SHOT, taken during a switch, shows one of the two outputs given (the old
-//     state's and the new's, each LEFT TOP WIDTH HEIGHT on the screen) as the rule puts the
-//     frame there, static parts compared as `screen` does, or shows either of them all black.
+//   present_check window SHOT FRAME SCALING SAMPLING
+//     The screenshot SHOT of a window's client area alone, whatever its size, shows FRAME as
+//     the rule puts it on an output of that size (static parts compared as `screen` does), or
+//     is all black: never a picture made for another size.
 //   present_check match SAVED FOLDER FRAMES
 //     The 320 x 240 picture SAVED is one of FOLDER/frame-000001.png ... up to FRAMES, as the
 //     capture tool recorded them; prints its flip.
@@ -187,38 +187,31 @@ long OutputFaults(const Picture& shot, const Picture& frame, const plat::Rect& o
   return faults;
 }
 
-int CheckEither(int argc, char** argv) {
-  if (argc != 14) return 2;
+int CheckWindow(int argc, char** argv) {
+  if (argc != 6) return 2;
   plat::ScaleMode scale;
   if (!ScaleByName(argv[4], scale)) return 2;
   const std::string samplingName = argv[5];
   if (samplingName != "sharp" && samplingName != "smooth") return 2;
   const plat::Sampling sampling =
       samplingName == "smooth" ? plat::Sampling::kSmooth : plat::Sampling::kSharp;
-  plat::Rect outputs[2];
-  for (int i = 0; i < 2; ++i) {
-    outputs[i] = plat::Rect{std::atoi(argv[6 + 4 * i]), std::atoi(argv[7 + 4 * i]),
-                            std::atoi(argv[8 + 4 * i]), std::atoi(argv[9 + 4 * i])};
-  }
   Picture shot;
   Picture frame;
   if (!Load(argv[2], shot) || !Load(argv[3], frame)) return 1;
   if (frame.width != kFrameWidth || frame.height != kFrameHeight) return 2;
-  const char* const names[2] = {"old", "new"};
-  long least = -1;
-  for (int i = 0; i < 2; ++i) {
-    for (const bool black : {false, true}) {
-      const long faults = OutputFaults(shot, frame, outputs[i], scale, sampling, black);
-      if (faults == 0) {
-        std::printf("%s: the %s state's output %s\n", argv[2], names[i],
-                    black ? "all black" : "as the rule gives it");
-        return 0;
-      }
-      if (faults > 0 && (least < 0 || faults < least)) least = faults;
-    }
+  const plat::Rect whole{0, 0, shot.width, shot.height};
+  const long faults = OutputFaults(shot, frame, whole, scale, sampling, false);
+  if (faults == 0) {
+    std::printf("%s: the frame on %d x %d as the rule gives it\n", argv[2], shot.width,
+                shot.height);
+    return 0;
   }
-  std::printf("%s: neither state's output, nor black: %ld pixels off at the nearest\n", argv[2],
-              least);
+  if (OutputFaults(shot, frame, whole, scale, sampling, true) == 0) {
+    std::printf("%s: all black\n", argv[2]);
+    return 0;
+  }
+  std::printf("%s: neither the frame as the rule puts it on %d x %d (%ld pixels off) nor black\n",
+              argv[2], shot.width, shot.height, faults);
   return 1;
 }
 
@@ -249,13 +242,12 @@ int main(int argc, char** argv) {
   int result = 2;
   if (argc > 1 && std::strcmp(argv[1], "screen") == 0) result = CheckScreen(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "match") == 0) result = MatchFrame(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "either") == 0) result = CheckEither(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "window") == 0) result = CheckWindow(argc, argv);
   if (result == 2) {
     std::fprintf(stderr,
                  "usage: present_check screen SHOT LEFT TOP WIDTH HEIGHT FRAME "
                  "integer|aspect|stretch sharp|smooth [--all]\n"
-                 "       present_check either SHOT FRAME integer|aspect|stretch sharp|smooth "
-                 "L T W H L T W H\n"
+                 "       present_check window SHOT FRAME integer|aspect|stretch sharp|smooth\n"
                  "       present_check match SAVED FOLDER FRAMES\n");
   }
   return result;

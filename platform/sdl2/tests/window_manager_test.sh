@@ -4,8 +4,9 @@
 # 1. Moved and resized by the person, the window comes back to that place and size to the
 #    pixel after 10 round trips of Alt+Enter and 10 of F11, each time on the whole screen between.
 # 2. Maximised, it comes back maximised, twice.
-# 3. Of the screenshots taken as fast as they come across a switch each way, each shows the
-#    frame where the kit's rule puts it in the old state or the new, or either all black.
+# 3. Of the screenshots of the window taken as fast as they come across a switch each way, each
+#    shows the frame where the kit's rule puts it on the window's size then, or black: never a
+#    picture made for the other state's size, nor a piece of one.
 # 4. After a storm of 100 switches 5 ms apart and 2 s, the window's client size, the frame's
 #    place and scale in a screenshot (every static pixel) and F12's shown picture agree.
 #
@@ -135,19 +136,17 @@ echo "maximised it came back maximised, restored it went back to $placed"
 
 echo "== screenshots across the switches"
 for way in screen window; do
-  before=$(client)
   if [ "$way" = screen ]; then after=$screen_area; else after=$placed; fi
   press F11
   for shot in $(seq "$switch_shots"); do
-    import -window root "png24:$work/$way-$shot.png" || fail "no screenshot"
+    import -window "$window" "png24:$work/$way-$shot.png" || fail "no screenshot of the window"
   done
   seen=$(settles_at "$after") || fail "to the $way: at $seen"
   for shot in $(seq "$switch_shots"); do
-    # shellcheck disable=SC2086
-    "$checker" either "$work/$way-$shot.png" "$background" integer sharp $before $after ||
-      fail "to the $way: screenshot $shot shows a picture of neither state"
+    "$checker" window "$work/$way-$shot.png" "$background" integer sharp >/dev/null ||
+      fail "to the $way: $("$checker" window "$work/$way-$shot.png" "$background" integer sharp)"
   done
-  echo "to the $way: $switch_shots screenshots, each the old state's, the new's, or black"
+  echo "to the $way: $switch_shots screenshots of the window, each the frame by the rule or black"
 done
 
 echo "== a storm of switches"
