@@ -31,7 +31,7 @@ SDL_Renderer* TheRenderer();
 void WindowSetExclusive(bool on);
 // The program set a mode of this size: a window made for another goes where one for it does.
 void WindowNewMode(int modeWidth, int modeHeight);
-// Alt+Enter and F11.
+// Alt+Enter and F11, carried out by the next WindowSettle.
 void WindowSwitch();
 // True while the window's own steps are under way: what is drawn then is black, as the
 // output's size is not known yet.
@@ -40,7 +40,8 @@ bool WindowSettling();
 // end's own doing, and not the person's: an activation while the window is switching, which is
 // reported once the switch has settled as it is then.
 bool WindowTakesEvent(const SDL_Event& event, const SdlMeaning& meaning);
-// Called once the system's pending events are handled: settles a switch, and redraws at its end.
+// Called once the system's pending events are handled: switches, settles a switch, and redraws at
+// its end.
 // True when it reported the activation held meanwhile.
 bool WindowSettle();
 // How long a wait for the system's next event may last: -1 for as long as it takes, unless a

@@ -33,6 +33,7 @@ struct WindowState {
   int placedForHeight = 0;
   bool coversScreen = false;  // as last reported to the shown state
   Uint8 heldFocus = 0;        // the last focus event held while switching, 0 for none
+  int switches = 0;           // switch keys pressed since the events were last handled
 };
 
 WindowState state;
@@ -252,8 +253,9 @@ void WindowNewMode(int modeWidth, int modeHeight) {
 }
 
 // The program hears nothing of it: its flip chain, its frame count and the pace go on as they
-// were.
-void WindowSwitch() { Carry(ShownToggle(state.shown, NowMs())); }
+// were. Carried out once the pending events are handled, so that presses that came together
+// cost one switch, or none.
+void WindowSwitch() { ++state.switches; }
 
 bool WindowSettling() { return state.shown.settling; }
 
@@ -302,6 +304,8 @@ bool WindowTakesEvent(const SDL_Event& event, const SdlMeaning& meaning) {
 
 bool WindowSettle() {
   if (state.window == nullptr) return false;
+  if (state.switches % 2 != 0) Carry(ShownToggle(state.shown, NowMs()));
+  state.switches = 0;
   Rect area;
   if (state.shown.settling && SystemClientArea(area)) ReportClientArea(area);
   if (state.shown.settling) ReportScreen();
