@@ -148,7 +148,7 @@ int ParseLine(int argc, char** argv, Request& request) {
                                 (option == "--work-area" ? " or 1920x1052+0+28" : ""));
     }
   }
-  const plat::OptionsResult parsed = plat::ParseOptions(presentation);
+  const plat::OptionsResult parsed = plat::ParseOptions(presentation, plat::UsagePlatform::kLinux);
   if (parsed.action == plat::OptionsAction::kFail) {
     const std::string why = parsed.error.substr(parsed.error.find(": ") + 2);
     return Fail(kBadLine, why);
@@ -296,8 +296,7 @@ int Present(const Request& request) {
     }
     if (request.withNotice) {
       std::vector<std::uint32_t> small;
-      plat::DrawNoticeOver(notice, output.pixels, output.width, output.height, output.pitch,
-                           small);
+      plat::DrawNoticeOver(notice, output.pixels, output.width, output.height, output.pitch, small);
     }
     if (!Write(request.picture, shown, why)) return Fail(kBadInput, request.picture + ": " + why);
   }
