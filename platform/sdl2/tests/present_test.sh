@@ -123,10 +123,20 @@ ends_with_escape() {
 # rest as the rule gives it; four seconds on, the output as the rule gives it alone.
 notice_shows() {
   local x=$1 y=$2 w=$3 h=$4 scaling=$5 sampling=$6 text=$7 shot=$work/$case_name-notice.png
-  local rule=$work/$case_name-notice-rule
+  local rule=$work/$case_name-notice-rule taken=() one seen=""
+  # The screenshots first, then the tool's picture: the notice stands two seconds from the
+  # save's end, and on a busy machine the tool can take much of that.
+  for one in 1 2 3 4; do
+    import -window root "png24:${shot%.png}-$one.png" 2>/dev/null && taken+=("${shot%.png}-$one.png")
+    sleep 0.25
+  done
   rule_picture "$background" "$w" "$h" "$scaling" "$sampling" "$rule" "$text"
-  shot_until 1 "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" \
-    "$rule-mask.png" || fail "$case_name: no notice \"$text\" within a second: $(cat "$shot.txt")"
+  for one in "${taken[@]}"; do
+    "$checker" screen "$one" "$x" "$y" "$w" "$h" "$rule.png" "$rule-mask.png" >"$shot.txt" 2>&1 &&
+      seen=$one && break
+  done
+  [ -n "$seen" ] ||
+    fail "$case_name: no notice \"$text\" within a second: $(cat "$shot.txt" 2>/dev/null)"
   echo "notice: $(tail -n1 "$shot.txt")"
   sleep 4
   shot=$work/$case_name-notice-gone.png
@@ -150,11 +160,13 @@ saves() {
   read -r frame shown < <(echo "$line" | sed -E 's/^ffxdemo: saved the picture as (.*) and (.*)$/\1 \2/')
   case "$frame" in "$HOME/Pictures/ffxdemo-"[0-9]*-[0-9]*.png) ;; *) fail "$case_name: F12 saved $frame" ;; esac
   [ "$shown" = "${frame%.png}-shown.png" ] || fail "$case_name: F12's second file is $shown"
+  # The notice first: it stands for two seconds from the save's end, and looking through the
+  # recorded flips for a late frame can take longer than that.
+  notice_shows "$x" "$y" "$w" "$h" "$scaling" "$sampling" "Picture saved: $(basename "$frame")"
   "$checker" match "$frame" "$work/recorded" "$recorded_flips" || fail "$case_name: F12's frame"
   rule_picture "$frame" "$w" "$h" "$scaling" "$sampling" "$work/$case_name-saved-rule"
   "$checker" screen "$shown" 0 0 "$w" "$h" "$work/$case_name-saved-rule.png" --all ||
     fail "$case_name: F12's picture as shown"
-  notice_shows "$x" "$y" "$w" "$h" "$scaling" "$sampling" "Picture saved: $(basename "$frame")"
   saved_frame=$frame
 }
 
