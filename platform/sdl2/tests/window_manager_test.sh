@@ -118,6 +118,11 @@ echo "== round trips"
 still >/dev/null
 xdotool windowmove "$window" 150 90 && xdotool windowsize "$window" 700 500 ||
   fail "xdotool could not move or resize the window"
+# A busy window manager may hold the window still at its old size a while before it resizes it.
+for _ in $(seq $((settle_limit * 10))); do
+  [ "$(client | cut -d' ' -f3-)" = "700 500" ] && break
+  sleep 0.1
+done
 placed=$(still)
 [ "${placed##* }" = 500 ] || fail "the window did not take the size asked for: $placed"
 for key in alt+Return F11; do
