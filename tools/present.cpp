@@ -296,8 +296,7 @@ int Present(const Request& request) {
     }
     if (request.withNotice) {
       std::vector<std::uint32_t> small;
-      plat::DrawNoticeOver(notice, output.pixels, output.width, output.height, output.pitch,
-                           small);
+      plat::DrawNoticeOver(notice, output.pixels, output.width, output.height, output.pitch, small);
     }
     if (!Write(request.picture, shown, why)) return Fail(kBadInput, request.picture + ": " + why);
   }

@@ -74,10 +74,10 @@ void ScreenSaveShot();
 // The program's window as the layer shows it (window.cpp): under a procedure of ours that
 // takes the layer's keys (Alt+Enter, F12) before the program's own procedure sees them.
 void WindowAdopt(HWND window);
-// An ordinary overlapped window titled "ffxdemo", where it was last or else placed for the
-// mode; or the program's own full-screen popup.
-void WindowShowWindowed(int modeWidth, int modeHeight);
-void WindowShowFullScreen();
+// The program made a chain for a mode: the window is shown as the shown state says (the
+// first time: on the whole screen, or in a window as the person asked), and a window made for
+// another mode is placed for this one.
+void WindowShowMode(int modeWidth, int modeHeight, bool windowed);
 
 // The screen saver (saver.cpp). SaverStart, before WinMain, does what the system's start as
 // a saver asks: the settings dialog (an exit code), or the options and show command of /s

@@ -315,10 +315,8 @@ HRESULT ScreenCreateChain(int modeWidth, int modeHeight) {
   ShotPrepare(modeWidth, modeHeight);
   LearnRefreshPeriod();
   MakeTimer();
-  if (screen.windowed) {
-    WindowShowWindowed(modeWidth, modeHeight);
-    return DD_OK;
-  }
+  WindowShowMode(modeWidth, modeHeight, screen.windowed);
+  if (screen.windowed) return DD_OK;
   return CreateRealChain();
 }
 

@@ -4,11 +4,14 @@
 // screen and a window, F12 saves a picture) and, in a window, paints it and keeps the cursor the
 // system's outside the client area; everything else goes on to the program's procedure.
 // In a window it is an ordinary overlapped one titled "ffxdemo", resizable; on the whole
-// screen it is the program's own popup again.
+// screen it is the program's own popup again. Which of the two, and where the window goes
+// back to, is the kit's shown state's to say; this file carries out its steps and reports
+// what the system did to the window.
 #include <cstdio>
 
 #include "platform/hresult_names.h"
 #include "platform/kit/keys.h"
+#include "platform/kit/shown.h"
 #include "platform/win32/internal.h"
 
 namespace plat::win32 {
@@ -28,10 +31,12 @@ struct WindowState {
   WNDPROC programProc;      // the program's own procedure
   LONG_PTR programStyle;    // its own style, given back on the whole screen
   char title[kTitleBytes];  // its own title, given back on the whole screen
-  bool placed;              // it has been a window: `placement` holds where it was last
-  RECT placement;           // the window's outer rectangle when it was last one
-  TakenKeys taken;          // the layer's keys held down: their repeats and release are its own
-  bool minimised;           // the window is minimised: the program was told it is inactive
+  bool started;             // the shown state has been started, for the first mode
+  int placedForWidth;       // the mode the window's place was last found for
+  int placedForHeight;
+  ShownState shown;  // window or screen, and where the window goes back to
+  TakenKeys taken;   // the layer's keys held down: their repeats and release are its own
+  bool minimised;    // the window is minimised: the program was told it is inactive
 };
 
 WindowState state;
@@ -45,37 +50,94 @@ RECT OuterOf(const Rect& client) {
   return outer;
 }
 
-// Where the window goes the first time: its client area by the kit's placement on the
-// desktop's work area, for the mode.
-RECT FirstPlacement(int modeWidth, int modeHeight) {
+// Where the window goes for a mode: its client area by the kit's placement on the desktop's
+// work area.
+Rect FirstPlace(int modeWidth, int modeHeight) {
   RECT work;
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
     work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   }
+  state.placedForWidth = modeWidth;
+  state.placedForHeight = modeHeight;
   const Rect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
-  return OuterOf(WindowPlacement(area, modeWidth, modeHeight));
+  return WindowPlacement(area, modeWidth, modeHeight);
 }
 
-// Between the whole screen and the window; the frame is shown again at once in its new place.
-void Switch() {
-  if (!ScreenWindowed()) {
-    ScreenLeaveFullScreen();
-    int width = 0, height = 0;
-    ScreenModeSize(width, height);
-    WindowShowWindowed(width, height);
-  } else {
-    WindowShowFullScreen();
-    const HRESULT result = ScreenEnterFullScreen();
-    if (result != DD_OK) {
-      std::fprintf(stderr, "Alt+Enter: the whole screen could not be taken: %s\n",
-                   DescribeResult(result).c_str());
-      std::fflush(stderr);
-      int width = 0, height = 0;
-      ScreenModeSize(width, height);
-      WindowShowWindowed(width, height);
-    }
+void Report(ShownEvent event, int x = 0, int y = 0) {
+  ShownReport report;
+  report.event = event;
+  report.x = report.width = x;
+  report.y = report.height = y;
+  ShownReported(state.shown, report, GetTickCount());
+}
+
+void ShowWindowed() {
+  SetWindowLongPtrA(state.window, GWL_STYLE, kWindowStyle);
+  SetWindowLongPtrA(state.window, GWL_EXSTYLE,
+                    GetWindowLongPtrA(state.window, GWL_EXSTYLE) & ~LONG_PTR{WS_EX_TOPMOST});
+  SetWindowTextA(state.window, kWindowTitle);
+  SetWindowPos(state.window, HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void ShowFullScreen() {
+  SetWindowLongPtrA(state.window, GWL_STYLE, state.programStyle | WS_VISIBLE);
+  SetWindowTextA(state.window, state.title);
+  SetWindowPos(state.window, HWND_TOP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+               GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+void Carry(const ShownSteps& steps);
+
+// The whole screen, or back to the window where the exclusive level or the chain is refused.
+void EnterFullScreen() {
+  ShowFullScreen();
+  const HRESULT result = ScreenEnterFullScreen();
+  if (result == DD_OK) {
+    Report(ShownEvent::kScreenEntered);
+    return;
   }
+  std::fprintf(stderr, "Alt+Enter: the whole screen could not be taken: %s\n",
+               DescribeResult(result).c_str());
+  std::fflush(stderr);
+  Carry(ShownToggle(state.shown, GetTickCount()));
+}
+
+// What the shown state asks for, in its order; the frame is shown again at once.
+void Carry(const ShownSteps& steps) {
+  if (!steps.Any() || state.window == nullptr) return;
+  if (steps.toWindow) {
+    if (!ScreenWindowed()) ScreenLeaveFullScreen();
+    Report(ShownEvent::kScreenLeft);
+    ShowWindowed();
+  }
+  if (steps.place) {
+    if (IsZoomed(state.window) || IsIconic(state.window)) ShowWindow(state.window, SW_RESTORE);
+    const RECT outer = OuterOf(steps.client);
+    SetWindowPos(state.window, HWND_NOTOPMOST, outer.left, outer.top, outer.right - outer.left,
+                 outer.bottom - outer.top, SWP_SHOWWINDOW);
+  }
+  if (steps.maximise) ShowWindow(state.window, SW_MAXIMIZE);
+  if (steps.toScreen) EnterFullScreen();
+  ShownCarried(state.shown, GetTickCount());
   ScreenRepaint();
+  Carry(ShownSettle(state.shown, GetTickCount()).steps);
+}
+
+// Alt+Enter: between the whole screen and the window.
+void Switch() { Carry(ShownToggle(state.shown, GetTickCount())); }
+
+// What the system says of the window's client area, told to the shown state. A maximised
+// window says so before its size, so that the size is not taken for the person's own.
+void ReportSize(WPARAM kind, LPARAM lParam) {
+  if (kind == SIZE_MAXIMIZED) Report(ShownEvent::kMaximised);
+  if (kind == SIZE_MINIMIZED) Report(ShownEvent::kMinimised);
+  if (kind == SIZE_RESTORED && (state.shown.maximised || state.shown.minimised)) {
+    Report(ShownEvent::kRestored);
+  }
+  if (kind != SIZE_MINIMIZED) {
+    Report(ShownEvent::kResized, LOWORD(lParam), HIWORD(lParam));
+  }
 }
 
 // The program's procedure on the rest: what a window changes, only while in a window.
@@ -104,8 +166,17 @@ LRESULT CALLBACK LayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (TakeRelease(state.taken, static_cast<std::uint32_t>(wParam))) return 0;
       break;
     case WM_SYSCOMMAND:
-      // Alt pressed alone would hold the window in its menu, and the frames with it.
-      if (windowed && (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
+      // The keyboard's way into the window's menu (Alt alone, F10, Alt+Space) would hold the
+      // window in the menu's loop, and the frames and the keys with it. Alt+Enter's Alt counts
+      // as pressed alone, as its Enter never reaches the default handling.
+      if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
+      break;
+    case WM_MOVE:
+      if (windowed) {
+        Report(ShownEvent::kMoved, static_cast<short>(LOWORD(lParam)),
+               static_cast<short>(HIWORD(lParam)));
+        Carry(ShownSettle(state.shown, GetTickCount()).steps);
+      }
       break;
     case WM_SETCURSOR:
       if (windowed && LOWORD(lParam) != HTCLIENT) {
@@ -116,6 +187,10 @@ LRESULT CALLBACK LayerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (windowed) return 1;
       break;
     case WM_SIZE:
+      if (windowed) {
+        ReportSize(wParam, lParam);
+        Carry(ShownSettle(state.shown, GetTickCount()).steps);
+      }
       // A minimised window is inactive, as one behind another application's is, although
       // the system may leave it the foreground window.
       if (windowed && wParam == SIZE_MINIMIZED && !state.minimised) {
@@ -155,26 +230,23 @@ void WindowAdopt(HWND window) {
   SaverAdopt(window, state.programProc);
 }
 
-void WindowShowWindowed(int modeWidth, int modeHeight) {
+void WindowShowMode(int modeWidth, int modeHeight, bool windowed) {
+  // A preview lies over its parent's client area, as the saver places it, in no state of ours.
   if (state.window == nullptr || SaverPlacePreview()) return;
-  const RECT outer = state.placed ? state.placement : FirstPlacement(modeWidth, modeHeight);
-  SetWindowLongPtrA(state.window, GWL_STYLE, kWindowStyle);
-  SetWindowLongPtrA(state.window, GWL_EXSTYLE,
-                    GetWindowLongPtrA(state.window, GWL_EXSTYLE) & ~LONG_PTR{WS_EX_TOPMOST});
-  SetWindowTextA(state.window, kWindowTitle);
-  SetWindowPos(state.window, HWND_NOTOPMOST, outer.left, outer.top, outer.right - outer.left,
-               outer.bottom - outer.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
-  state.placed = true;
-  state.placement = outer;
-}
-
-void WindowShowFullScreen() {
-  if (state.window == nullptr) return;
-  if (!IsIconic(state.window)) GetWindowRect(state.window, &state.placement);
-  SetWindowLongPtrA(state.window, GWL_STYLE, state.programStyle | WS_VISIBLE);
-  SetWindowTextA(state.window, state.title);
-  SetWindowPos(state.window, HWND_TOP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-               GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  if (!state.started) {
+    state.started = true;
+    const ShownSteps steps =
+        ShownStart(state.shown, windowed, FirstPlace(modeWidth, modeHeight), GetTickCount());
+    // On the whole screen from the start: the exclusive level has it already.
+    if (steps.toScreen) {
+      Report(ShownEvent::kScreenEntered);
+    } else {
+      Carry(steps);
+    }
+    return;
+  }
+  if (modeWidth == state.placedForWidth && modeHeight == state.placedForHeight) return;
+  Carry(ShownNewMode(state.shown, FirstPlace(modeWidth, modeHeight), GetTickCount()));
 }
 
 }  // namespace plat::win32

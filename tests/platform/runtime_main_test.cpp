@@ -58,8 +58,14 @@ TEST(RuntimeMainTest, ScreenSaverArgumentsThatCannotBeUsedEndTheStartBeforeWinMa
       {"-window-id",
        "ffxdemo: '-window-id' needs the number of the window to draw into (decimal, "
        "or hexadecimal after 0x)\n"},
-      // The headless back end shows no screen to draw a saver on.
-      {"-root", "ffxdemo: '-root': this build shows no screen to be a screen saver on\n"},
+      // The headless back end shows no screen to draw a saver on, wherever among the
+      // program's options the framework's argument stands.
+      {"--smooth -root --scale aspect",
+       "ffxdemo: '-root': this build shows no screen to be a screen saver on\n"},
+      // What the framework's arguments leave must still be options only.
+      {"one -root 5",
+       "ffxdemo: unexpected argument 'one': the demo takes options only\n"
+       "Try 'ffxdemo --help'.\n"},
   };
   for (const auto& c : cases) {
     const ProbeRun run = RunProbe(std::string(c.arguments) + " 2>&1", 0);

@@ -3,9 +3,8 @@ from screenshots taken over seconds, how many frames a second the screen shows.
 
 The program's animation is counted in flips, so a screenshot that holds a frame exactly as
 recorded tells how many flips the program had made by then: the first of the flips with that
-frame since the one an earlier screenshot showed (once the haze has built up, stretches of
-frames come again some 700 flips later). A fast machine cannot hide a wrong pace from this:
-it counts what was shown, not what the program says it did.
+frame since the one an earlier screenshot showed. A fast machine cannot hide a wrong pace
+from this: it counts what was shown, not what the program says it did.
 """
 
 import hashlib
@@ -17,6 +16,11 @@ import time
 from PIL import Image, ImageChops
 
 FRAME_W, FRAME_H = 320, 240
+# The longest recording whose every frame is its own. From flip 551 on the picture repeats:
+# frame N equals frame N + 710 whenever the bands are in the same phase (710 radians are 113
+# turns of their wave to within 3e-5), so a longer recording holds two flips of one frame, and
+# a lookup by the frame's digest could not tell them apart.
+LONGEST_RECORDING = 550 + 710
 
 
 class Recording:
@@ -26,13 +30,16 @@ class Recording:
     recording is first used."""
 
     def __init__(self, record_tool, pictures, frames, folder, hide=None):
+        if frames > LONGEST_RECORDING:
+            raise ValueError(f"a recording of {frames} flips holds repeated frames; at most "
+                             f"{LONGEST_RECORDING} can be told apart")
         self._tool = subprocess.Popen(
             [record_tool, "--frames", str(frames), "--every", "1", "--pictures", pictures,
              "--out", folder], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.frames = frames
         self._folder = folder
         self._hide = hide
-        self._flips = None  # digest of a frame's pixels -> the flips with that frame, in order
+        self._flips = None  # digest of a frame's pixels -> the one flip with that frame
 
     def _loaded(self):
         if self._flips is None:
@@ -42,7 +49,11 @@ class Recording:
                                    f"{errors.decode(errors='replace')}")
             self._flips = {}
             for flip in range(1, self.frames + 1):
-                self._flips.setdefault(self._digest(self.frame(flip)), []).append(flip)
+                digest = self._digest(self.frame(flip))
+                if digest in self._flips:
+                    raise RuntimeError(f"recorded flips {self._flips[digest]} and {flip} are one "
+                                       "frame: a screenshot of it could be either")
+                self._flips[digest] = flip
         return self._flips
 
     def close(self):
@@ -57,10 +68,10 @@ class Recording:
         return Image.open(path).convert("RGB")
 
     def flip_of(self, frame, after=0):
-        """The first flip from `after` on whose recorded frame equals `frame` (320 x 240), or
+        """The flip from `after` on whose recorded frame equals `frame` (320 x 240), or
         None."""
-        return next((flip for flip in self._loaded().get(self._digest(frame), ())
-                     if flip >= after), None)
+        flip = self._loaded().get(self._digest(frame))
+        return flip if flip is not None and flip >= after else None
 
     def _digest(self, frame):
         if self._hide is not None:

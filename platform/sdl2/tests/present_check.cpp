@@ -8,6 +8,11 @@
 //     RULE of that output, at every pixel MASK marks white (the tool's mask of the frame's
 //     static parts); with --all, SHOT is a picture of the output alone and every pixel of it
 //     is compared. On a mismatch SHOT-diff.png shows the wrong pixels in magenta.
+//   present_check window SHOT RULE MASK
+//     The screenshot SHOT of a window's client area alone, whatever its size, is the rule's
+//     picture RULE of an output of that size at every pixel MASK marks white, or is all
+//     black: never a picture made for another size. RULE and MASK are the tool's, as for
+//     `screen`.
 //   present_check match SAVED FOLDER FRAMES
 //     The 320 x 240 picture SAVED is one of FOLDER/frame-000001.png ... up to FRAMES, as the
 //     capture tool recorded them; prints its flip.
@@ -103,6 +108,43 @@ int CheckScreen(int argc, char** argv) {
   return 0;
 }
 
+// A window's client area, as `screen` holds an output to the rule's picture, or all black:
+// what a window shows at a size the system has just given it, before its first picture there.
+int CheckWindow(int argc, char** argv) {
+  if (argc != 5) return 2;
+  Picture shot;
+  Picture rule;
+  Picture mask;
+  if (!Load(argv[2], shot) || !Load(argv[3], rule) || !Load(argv[4], mask)) return 1;
+  if (rule.width != shot.width || rule.height != shot.height || mask.width != shot.width ||
+      mask.height != shot.height) {
+    std::printf("%s: the rule's picture or mask is not of the window's %d x %d\n", argv[2],
+                shot.width, shot.height);
+    return 1;
+  }
+  long faults = 0;
+  bool black = true;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const std::uint32_t seen = shot.At(x, y);
+      black = black && seen == kBlack;
+      if (mask.At(x, y) != kBlack && seen != rule.At(x, y)) ++faults;
+    }
+  }
+  if (faults == 0) {
+    std::printf("%s: the frame on %d x %d as the rule gives it\n", argv[2], shot.width,
+                shot.height);
+    return 0;
+  }
+  if (black) {
+    std::printf("%s: all black\n", argv[2]);
+    return 0;
+  }
+  std::printf("%s: neither the frame as the rule puts it on %d x %d (%ld pixels off) nor black\n",
+              argv[2], shot.width, shot.height, faults);
+  return 1;
+}
+
 int MatchFrame(int argc, char** argv) {
   if (argc != 5) return 2;
   Picture saved;
@@ -130,9 +172,11 @@ int main(int argc, char** argv) {
   int result = 2;
   if (argc > 1 && std::strcmp(argv[1], "screen") == 0) result = CheckScreen(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "match") == 0) result = MatchFrame(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "window") == 0) result = CheckWindow(argc, argv);
   if (result == 2) {
     std::fprintf(stderr,
                  "usage: present_check screen SHOT LEFT TOP WIDTH HEIGHT RULE MASK|--all\n"
+                 "       present_check window SHOT RULE MASK\n"
                  "       present_check match SAVED FOLDER FRAMES\n");
   }
   return result;

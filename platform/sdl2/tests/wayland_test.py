@@ -33,7 +33,7 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "tools"))
-from recorded_flips import Recording, ShownFlip, fitted_rate  # noqa: E402
+from recorded_flips import LONGEST_RECORDING, Recording, ShownFlip, fitted_rate  # noqa: E402
 
 OUTPUT_W, OUTPUT_H = 1024, 768
 # Where the 320 x 240 frame shows on that output.
@@ -51,8 +51,9 @@ SHOT_SECONDS = 0.2
 SETTLE_SECONDS = 0.5
 COUNT_TRIES = 3
 # Flips recorded: the demo, started afresh for each count, has made fewer by its last
-# screenshot at 60 a second; one that runs too fast has made more, and fails.
-RECORDED_FLIPS = 1260
+# screenshot at 60 a second; one that runs too fast has made more, and fails. As many as can be
+# told apart.
+RECORDED_FLIPS = LONGEST_RECORDING
 START_SECONDS = 20  # for the compositor, or the demo's first frame, on a busy machine
 STOP_SECONDS = 10
 # The user id sway runs as when the test is run by root.
