@@ -8,7 +8,11 @@
 #    shows the frame where the kit's rule puts it on the window's size then, or black: never a
 #    picture made for the other state's size, nor a piece of one.
 # 4. After a storm of 100 switches 5 ms apart and 2 s, the window's client size, the frame's
-#    place and scale in a screenshot (every static pixel) and F12's shown picture agree.
+#    place and scale in a screenshot (every static pixel) and F12's shown picture agree; and so
+#    they do after a storm of switches, resizes (down to 1 x 1 and past the screen) and, under
+#    a window manager, minimising and restoring.
+# WINDOW_MANAGER "none" runs it on the bare X screen, without the maximised case (maximising
+# and minimising are a window manager's).
 #
 #   window_manager_test.sh BIN_DIR PICTURES_DIR WORK_DIR CHECKER WINDOW_MANAGER
 set -u
@@ -40,7 +44,8 @@ finish() {
   [ -z "$manager_pid" ] || kill "$manager_pid" 2>/dev/null
 }
 trap finish EXIT
-need_tools xdotool import identify xwininfo xprop wmctrl "$manager"
+need_tools xdotool import identify xwininfo xprop
+[ "$manager" = none ] || need_tools wmctrl "$manager"
 use_screen || fail "no X server"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
@@ -63,13 +68,15 @@ rule_picture() {
     "${moving[@]}" --mask "$rule-mask.png" >/dev/null || fail "the presentation tool failed"
 }
 
-"$manager" >"$work/$manager.log" 2>&1 &
-manager_pid=$!
-for _ in $(seq $((start_limit * 10))); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || fail "$manager did not start: $(cat "$work/$manager.log")"
+if [ "$manager" != none ]; then
+  "$manager" >"$work/$manager.log" 2>&1 &
+  manager_pid=$!
+  for _ in $(seq $((start_limit * 10))); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  wmctrl -m >/dev/null 2>&1 || fail "$manager did not start: $(cat "$work/$manager.log")"
+fi
 
 log=$work/demo.log
 (cd "$pictures" && exec "$bin/ffxdemo" --window) >"$work/demo.out" 2>"$log" &
@@ -135,20 +142,22 @@ for key in alt+Return F11; do
   echo "$round_trips round trips of $key: back at $placed each time"
 done
 
-echo "== maximised"
-wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz || fail "wmctrl could not maximise"
-full_size=$(still)
-maximised || fail "the window manager did not maximise the window"
-for trip in 1 2; do
-  press F11
-  seen=$(settles_at "$screen_area") || fail "maximised, trip $trip: not on the screen but at $seen"
-  press F11
-  seen=$(settles_at "$full_size") || fail "maximised, trip $trip: back at $seen, not at $full_size"
-  maximised || fail "maximised, trip $trip: it came back no longer maximised"
-done
-wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz || fail "wmctrl could not restore"
-seen=$(settles_at "$placed") || fail "restored from maximised at $seen, not at $placed"
-echo "maximised it came back maximised, restored it went back to $placed"
+if [ "$manager" != none ]; then
+  echo "== maximised"
+  wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz || fail "wmctrl could not maximise"
+  full_size=$(still)
+  maximised || fail "the window manager did not maximise the window"
+  for trip in 1 2; do
+    press F11
+    seen=$(settles_at "$screen_area") || fail "maximised, trip $trip: not on the screen but at $seen"
+    press F11
+    seen=$(settles_at "$full_size") || fail "maximised, trip $trip: back at $seen, not at $full_size"
+    maximised || fail "maximised, trip $trip: it came back no longer maximised"
+  done
+  wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz || fail "wmctrl could not restore"
+  seen=$(settles_at "$placed") || fail "restored from maximised at $seen, not at $placed"
+  echo "maximised it came back maximised, restored it went back to $placed"
+fi
 
 echo "== screenshots across the switches"
 for way in screen window; do
@@ -169,28 +178,53 @@ for way in screen window; do
   echo "to the $way: $switch_shots screenshots of the window, each the frame by the rule or black"
 done
 
+# After the storm $2 (its files named $1): the client area, the frame in a screenshot of it and
+# F12's shown picture agree.
+agree_after() {
+  local storm_name=$2 x y w h shot=$work/$1.png rule=$work/$1-rule line="" frame shown saves_before
+  sleep 2
+  read -r x y w h < <(client)
+  rule_picture "$background" "$w" "$h" "$rule"
+  shot_until "$settle_limit" "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" \
+    "$rule.png" "$rule-mask.png" ||
+    fail "after $storm_name: $(cat "$shot.txt")"
+  cat "$shot.txt"
+  saves_before=$(grep -c '^ffxdemo: saved the picture as ' "$work/demo.out")
+  press F12
+  for _ in $(seq $((save_limit * 10))); do
+    line=$(grep '^ffxdemo: saved the picture as ' "$work/demo.out" | sed -n "$((saves_before + 1))p")
+    [ -n "$line" ] && break
+    sleep 0.1
+  done
+  [ -n "$line" ] || fail "after $storm_name: no line names F12's files"
+  read -r frame shown < <(echo "$line" | sed -E 's/^ffxdemo: saved the picture as (.*) and (.*)$/\1 \2/')
+  rule_picture "$frame" "$w" "$h" "$rule-saved"
+  "$checker" screen "$shown" 0 0 "$w" "$h" "$rule-saved.png" --all ||
+    fail "after $storm_name: F12's shown picture is not the frame on the client area's $w x $h"
+  echo "after $storm_name: client area $w x $h at ($x, $y), the frame in it by the rule," \
+    "and F12's shown picture of that size, every pixel the rule's"
+}
+
 echo "== a storm of switches"
 for _ in $(seq "$storm"); do
   xdotool key --window "$window" F11
   sleep 0.005
 done
-sleep 2
-read -r x y w h < <(client)
-shot=$work/storm.png
-rule_picture "$background" "$w" "$h" "$work/storm-rule"
-shot_until "$settle_limit" "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" \
-  "$work/storm-rule.png" "$work/storm-rule-mask.png" || fail "after the storm: $(cat "$shot.txt")"
-cat "$shot.txt"
-press F12
-line=""
-for _ in $(seq $((save_limit * 10))); do
-  line=$(grep '^ffxdemo: saved the picture as ' "$work/demo.out") && break
-  sleep 0.1
-done
-[ -n "$line" ] || fail "after the storm: no line names F12's files"
-read -r frame shown < <(echo "$line" | sed -E 's/^ffxdemo: saved the picture as (.*) and (.*)$/\1 \2/')
-rule_picture "$frame" "$w" "$h" "$work/saved-rule"
-"$checker" screen "$shown" 0 0 "$w" "$h" "$work/saved-rule.png" --all ||
-  fail "after the storm: F12's shown picture is not the frame on the client area's $w x $h"
-echo "after $storm switches: client area $w x $h at ($x, $y), the frame in it by the rule," \
-  "and F12's shown picture of that size, every pixel the rule's"
+agree_after storm "$storm switches"
+
+echo "== a storm of switches, resizes and minimising"
+for step in $(seq "$storm"); do
+  case $((step % 6)) in
+    0) xdotool key --window "$window" F11 ;;
+    1) xdotool windowsize "$window" 1 1 ;;
+    2) xdotool key --window "$window" alt+Return ;;
+    3) xdotool windowsize "$window" 2500 1500 ;;
+    4) [ "$manager" = none ] || xdotool windowminimize "$window" ;;
+    5) [ "$manager" = none ] || xdotool windowactivate "$window" ;;
+  esac
+  sleep 0.005
+done 2>/dev/null
+# The storm's end: shown, on the screen, so that a screenshot holds the whole client area.
+[ "$manager" = none ] || xdotool windowactivate "$window" 2>/dev/null
+xdotool windowsize "$window" 900 600
+agree_after mixed-storm "$storm switches, resizes and minimising"
