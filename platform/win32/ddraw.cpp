@@ -2,7 +2,7 @@
 // the system's. It emulates any mode that the desktop can hold at the desktop's depth of
 // 32 bits, without changing the display's own mode: the mode's surfaces are ours
 // (surface.cpp), and each flip shows them on the whole screen through the real DirectDraw
-// (screen.cpp). USER32, GDI32 and KERNEL32 stay the system's.
+// (present.cpp). USER32, GDI32 and KERNEL32 stay the system's.
 #include <cstring>
 
 #include "platform/win32/internal.h"

@@ -39,7 +39,7 @@ const char* Version();
 // Text of ours in UTF-8, as standard output and error get it.
 std::string Utf8(const std::wstring& text);
 
-// The real display (screen.cpp): the system's DirectDraw in exclusive mode at the desktop's
+// The real display (present.cpp): the system's DirectDraw in exclusive mode at the desktop's
 // own mode, or the program's window, whose client area each frame is scaled into. Results
 // are the real calls' own.
 HRESULT ScreenOpen();

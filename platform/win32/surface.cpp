@@ -70,7 +70,7 @@ class Surface final : public IDirectDrawSurface7 {
     if (refused == DDERR_SURFACELOST) ScreenPace();
     if (refused != DD_OK) return refused;
     std::swap(buffer_, other_->buffer_);
-    // The real flip under ours (ScreenPresent in screen.cpp) passes DDFLIP_WAIT, so that it
+    // The real flip under ours (ScreenPresent in present.cpp) passes DDFLIP_WAIT, so that it
     // waits where flags 0 would answer that the display is still busy: ours never does.
     const HRESULT shown = ScreenPresent(buffer_->pixels, chain.width, chain.height, chain.pitch);
     ScreenPace();
