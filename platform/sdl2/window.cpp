@@ -213,9 +213,9 @@ void WrapForeignWindowAgain() {
   Redraw();
 }
 
-// A saver's foreign window, wrapped as it is; the shown state has no part in it.
-bool OpenForeignWindow() {
-  state.window = SaverWrapWindow();
+// The window just made, given its renderer; false, having said why and with no window left,
+// where either could not be made.
+bool WindowMade() {
   if (state.window == nullptr) {
     ReportNoWindow("a window");
     return false;
@@ -226,6 +226,13 @@ bool OpenForeignWindow() {
     state.window = nullptr;
     return false;
   }
+  return true;
+}
+
+// A saver's foreign window, wrapped as it is; the shown state has no part in it.
+bool OpenForeignWindow() {
+  state.window = SaverWrapWindow();
+  if (!WindowMade()) return false;
   SDL_StartTextInput();
   PresentStart();
   Redraw();
@@ -258,16 +265,7 @@ bool WindowOpen(int width, int height) {
         SDL_CreateWindow(kWindowTitle, place.x, place.y, place.width, place.height,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
   }
-  if (state.window == nullptr) {
-    ReportNoWindow("a window");
-    return false;
-  }
-  if (!MakeRenderer()) {
-    ReportNoWindow("to draw into the window");
-    SDL_DestroyWindow(state.window);
-    state.window = nullptr;
-    return false;
-  }
+  if (!WindowMade()) return false;
   BlackBackground();
   SDL_RaiseWindow(state.window);
   SDL_StartTextInput();
