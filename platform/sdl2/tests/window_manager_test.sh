@@ -121,8 +121,25 @@ press() { focus_and_press "$window" "$1" || fail "xdotool could not send $1"; }
 
 maximised() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
 
+# The demo's loop runs once its frame shows in the window, and its own placing of the window
+# has settled at most the kit's settle time (a second) after that: only from then on is a move
+# or resize the person's. A slow start (the sanitised build) can take longer than the window.
+first_frame() {
+  local x y w h shot=$work/first.png rule=$work/first-rule
+  for _ in $(seq $((start_limit * 2))); do
+    read -r x y w h < <(client)
+    rule_picture "$background" "$w" "$h" "$rule"
+    import -window root "png24:$shot" 2>/dev/null &&
+      "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" "$rule-mask.png" >"$shot.txt" 2>&1 &&
+      return 0
+    sleep 0.5
+  done
+  fail "no frame in the window: $(cat "$shot.txt")"
+}
+first_frame
+sleep 1
+
 echo "== round trips"
-still >/dev/null
 xdotool windowmove "$window" 150 90 && xdotool windowsize "$window" 700 500 ||
   fail "xdotool could not move or resize the window"
 # A busy window manager may hold the window still at its old size a while before it resizes it.
