@@ -2,8 +2,8 @@
 """The page's own controls in headless Chromium: on phones emulated in portrait and
 landscape at three device pixels per CSS pixel, with touch and no keyboard (a tap, the bar
 of controls, the targets' sizes, the saved picture, the end page); with less motion asked
-for; and on the 1024 x 768 desktop page, the platform's keys and the bar's scaling. It takes the
-arguments of page_test.py, whose fixture it uses:
+for; and on the 1024 x 768 desktop page, the platform's keys and the bar's scaling. It takes
+the arguments of page_test.py, whose fixture it uses:
 
   controls_test.py --page ffxdemo.html --record ffxdemo-record --pcxtool pcxtool \\
                    --text-ink web_text_ink --pictures assets [ControlsTest.test_...]
@@ -384,9 +384,9 @@ class ControlsTest(PageCase):
                      for repeat in range(repeats + 1)] +
                     [("keyUp", code, key, virtual_key, False, False)])
 
-        # (what, the events, the platform key's code, whether it switches the whole screen;
-        # the program hears Alt alone). A switch the page carries out is kept from the
-        # browser; F12 is the browser's (its developer tools).
+        # (what, the events, the platform key's code, whether it switches the whole screen).
+        # Of the keys sent the program hears only Alt; the switch is kept from the browser,
+        # F12 is the browser's (its developer tools).
         cases = [
             ("Alt+Enter", with_alt("Enter", 0x0D), "Enter", True),
             ("Alt+NumpadEnter", with_alt("NumpadEnter", 0x0D), "NumpadEnter", True),
