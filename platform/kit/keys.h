@@ -1,5 +1,6 @@
-// The platform's own keys, over virtual-key codes, for every back end and the Windows layer:
-// Alt+Enter and F11 switch between the window and the whole screen, F12 saves the picture.
+// The platform's own keys, over virtual-key codes, for every back end, the Windows layer and
+// the page (whose table the build writes from this list): Alt+Enter and F11 switch between
+// the window and the whole screen, F12 saves the picture.
 // The program never hears them: not their press, nor their repeats, nor their release, even
 // once the Alt that made Enter one has been let go.
 #pragma once
@@ -19,15 +20,62 @@ enum class PlatformKey {
 inline constexpr std::uint32_t kSwitchScreenKey = vk::kF1 + 10;  // F11
 inline constexpr std::uint32_t kSavePictureKey = vk::kF1 + 11;   // F12
 
+// A press that is the platform's.
+struct PlatformKeyPress {
+  std::uint32_t key;  // its virtual-key code
+  bool needsAlt;      // the platform's only with Alt held; the others with Alt or without
+  PlatformKey meaning;
+};
+
+// Every platform key; the first that a press matches decides.
+inline constexpr PlatformKeyPress kPlatformKeys[] = {
+    {vk::kReturn, true, PlatformKey::kSwitchScreen},  // both Enter keys have this code
+    {kSwitchScreenKey, false, PlatformKey::kSwitchScreen},
+    {kSavePictureKey, false, PlatformKey::kSavePicture},
+};
+
+// What each meaning is called, and whether the page carries it out itself. The page switches
+// by its own full-screen toggle, so that its picture stays the kit's; it leaves F12 to the
+// browser (whose developer tools it opens), as its Save picture control saves instead.
+struct PlatformKeyMeaning {
+  PlatformKey meaning;
+  const char* name;  // as the page's table names it
+  bool onPage;       // the page carries it out; else the browser keeps the key
+};
+
+inline constexpr PlatformKeyMeaning kPlatformKeyMeanings[] = {
+    {PlatformKey::kSwitchScreen, "switchScreen", true},
+    {PlatformKey::kSavePicture, "savePicture", false},
+};
+
 // What a press of `key` means, with Alt held or not.
-inline PlatformKey PlatformKeyOfPress(std::uint32_t key, bool altDown) {
-  if (key == kSwitchScreenKey || (key == vk::kReturn && altDown)) return PlatformKey::kSwitchScreen;
-  if (key == kSavePictureKey) return PlatformKey::kSavePicture;
+inline constexpr PlatformKey PlatformKeyOfPress(std::uint32_t key, bool altDown) {
+  for (const PlatformKeyPress& press : kPlatformKeys) {
+    if (press.key == key && (altDown || !press.needsAlt)) return press.meaning;
+  }
   return PlatformKey::kNone;
 }
 
-// Every platform key held at once: F11, F12 and Enter (both Enter keys have one code).
-inline constexpr int kMostTakenKeys = 3;
+// The entry of `meaning` in kPlatformKeyMeanings, or null for kNone.
+inline constexpr const PlatformKeyMeaning* MeaningOf(PlatformKey meaning) {
+  for (const PlatformKeyMeaning& entry : kPlatformKeyMeanings) {
+    if (entry.meaning == meaning) return &entry;
+  }
+  return nullptr;
+}
+
+// How many different keys kPlatformKeys names: as many as can be held at once.
+inline constexpr int DifferentPlatformKeys() {
+  int count = 0;
+  for (const PlatformKeyPress& press : kPlatformKeys) {
+    int first = 0;
+    while (kPlatformKeys[first].key != press.key) ++first;
+    if (&kPlatformKeys[first] == &press) ++count;
+  }
+  return count;
+}
+
+inline constexpr int kMostTakenKeys = DifferentPlatformKeys();
 
 // The keys whose press the platform took, until their release.
 struct TakenKeys {

@@ -1,5 +1,6 @@
 #include "platform/web/keymap.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/codes.h"
@@ -64,22 +65,45 @@ constexpr KeyEntry kKeys[] = {
     {"Quote", vk::kOem7},
 };
 
-constexpr int kFunctionKeys = 24;  // F1 to F24
+// Keys named by a prefix and a number, their codes following in order.
+struct KeyRun {
+  const char* prefix;
+  int first;  // the number of the first key
+  int last;
+  std::uint32_t vk;  // the first key's
+};
 
-// The number that follows `prefix` in `code`, from 0 to `last`; -1 when `code` is not
-// the prefix followed by such a number.
-int NumberAfter(const char* code, const char* prefix, int last) {
-  const std::size_t length = std::strlen(prefix);
-  if (std::strncmp(code, prefix, length) != 0) return -1;
+constexpr KeyRun kDigitRow = {"Digit", 0, 9, vk::kDigit0};
+constexpr KeyRun kOtherRuns[] = {
+    {"Numpad", 0, 9, vk::kNumpad0},
+    {"F", 1, 24, vk::kF1},
+};
+constexpr char kLetterPrefix[] = "Key";
+
+// The virtual key of `code` when it is one of `run`'s, else 0. Numbers have no leading zeros.
+std::uint32_t KeyOfRun(const KeyRun& run, const char* code) {
+  const std::size_t length = std::strlen(run.prefix);
+  if (std::strncmp(code, run.prefix, length) != 0) return 0;
   const char* digits = code + length;
-  if (digits[0] < '0' || digits[0] > '9') return -1;
+  if (digits[0] < '0' || digits[0] > '9') return 0;
   int number = 0;
   for (const char* digit = digits; *digit != '\0'; ++digit) {
-    if (*digit < '0' || *digit > '9' || digit - digits >= 2) return -1;
+    if (*digit < '0' || *digit > '9' || digit - digits >= 2) return 0;
     number = number * 10 + (*digit - '0');
   }
-  if (digits[0] == '0' && digits[1] != '\0') return -1;  // no leading zeros
-  return number <= last ? number : -1;
+  if (digits[0] == '0' && digits[1] != '\0') return 0;
+  if (number < run.first || number > run.last) return 0;
+  return run.vk + static_cast<std::uint32_t>(number - run.first);
+}
+
+// Calls `visit` with the code of each of `run`'s keys.
+void ForEachCodeOfRun(const KeyRun& run, void (*visit)(const char* code, void* context),
+                      void* context) {
+  char code[16];
+  for (int number = run.first; number <= run.last; ++number) {
+    std::snprintf(code, sizeof code, "%s%d", run.prefix, number);
+    visit(code, context);
+  }
 }
 
 // The upper-case letter that `text` is when it is one Latin letter, else 0.
@@ -95,19 +119,33 @@ char LatinLetter(const char* text) {
 std::uint32_t VirtualKeyOfWebKey(const char* code, const char* key) {
   if (code == nullptr) code = "";
   if (key == nullptr) key = "";
-  const int digit = NumberAfter(code, "Digit", 9);
-  if (digit >= 0) return vk::kDigit0 + static_cast<std::uint32_t>(digit);
+  const std::uint32_t digit = KeyOfRun(kDigitRow, code);
+  if (digit != 0) return digit;
   char letter = LatinLetter(key);
-  if (letter == 0 && std::strncmp(code, "Key", 3) == 0) letter = LatinLetter(code + 3);
+  const std::size_t prefix = sizeof kLetterPrefix - 1;
+  if (letter == 0 && std::strncmp(code, kLetterPrefix, prefix) == 0) {
+    letter = LatinLetter(code + prefix);
+  }
   if (letter != 0) return vk::kLetterA + static_cast<std::uint32_t>(letter - 'A');
-  const int keypad = NumberAfter(code, "Numpad", 9);
-  if (keypad >= 0) return vk::kNumpad0 + static_cast<std::uint32_t>(keypad);
-  const int function = NumberAfter(code, "F", kFunctionKeys);
-  if (function >= 1) return vk::kF1 + static_cast<std::uint32_t>(function - 1);
+  for (const KeyRun& run : kOtherRuns) {
+    const std::uint32_t numbered = KeyOfRun(run, code);
+    if (numbered != 0) return numbered;
+  }
   for (const KeyEntry& entry : kKeys) {
     if (std::strcmp(entry.code, code) == 0) return entry.vk;
   }
   return 0;
+}
+
+void ForEachWebKeyCode(void (*visit)(const char* code, void* context), void* context) {
+  ForEachCodeOfRun(kDigitRow, visit, context);
+  char letter[8];
+  for (char place = 'A'; place <= 'Z'; ++place) {
+    std::snprintf(letter, sizeof letter, "%s%c", kLetterPrefix, place);
+    visit(letter, context);
+  }
+  for (const KeyRun& run : kOtherRuns) ForEachCodeOfRun(run, visit, context);
+  for (const KeyEntry& entry : kKeys) visit(entry.code, context);
 }
 
 char CharOfWebKey(const char* key) {

@@ -13,6 +13,9 @@ namespace plat {
 // letter of its place; every other key goes by its place.
 std::uint32_t VirtualKeyOfWebKey(const char* code, const char* key);
 
+// Calls `visit` with every `code` that VirtualKeyOfWebKey knows, each once.
+void ForEachWebKeyCode(void (*visit)(const char* code, void* context), void* context);
+
 // The character a key types as one byte: its `key` if that is one printable ASCII
 // character, the control character of Enter, Escape, Backspace and Tab, else 0.
 char CharOfWebKey(const char* key);

@@ -9,12 +9,13 @@
 # lie in memory, so that place is taken out of it (the page hands it in) and one glue serves
 # both. The numbers of the page's input kinds (INPUT_KINDS, page_kinds.h) and of the
 # message-box kinds (BOX_KINDS, platform/codes.h) go in from those headers, in place of
-# "/* input kinds */" and "/* box kinds */"; the unpacker for browsers without
-# DecompressionStream (GUNZIP, gunzip.js) in place of "/* gunzip */". WORK is a folder for
-# the glue as it goes in.
+# "/* input kinds */" and "/* box kinds */"; the table of the platform's keys, which the tool
+# PAGE_KEYS (page_keys.cpp) prints, in place of "/* platform keys */"; the unpacker for
+# browsers without DecompressionStream (GUNZIP, gunzip.js) in place of "/* gunzip */". WORK
+# is a folder for the glue as it goes in.
 #   cmake -DPAGE=... [-DVECTOR_MODULE=...] [-DPLAIN_MODULE=...] -DINPUT_KINDS=...
-#         -DBOX_KINDS=... -DGUNZIP=... -DGZIP=... -DBASE64=... -DWORK=... -DOUTPUT=...
-#         -P make_page.cmake
+#         -DBOX_KINDS=... -DPAGE_KEYS=... -DGUNZIP=... -DGZIP=... -DBASE64=... -DWORK=...
+#         -DOUTPUT=... -P make_page.cmake
 
 # The names of enumeration `name` in `header`, in order, each without `prefix`. The
 # enumerators must have no values of their own, so that each one's number is its place.
@@ -70,6 +71,13 @@ enumerators(${BOX_KINDS} MessageBoxKind "" boxes)
 list(JOIN boxes "\", \"" quoted)
 set(quoted "\"${quoted}\"")
 put_in("/* box kinds */" quoted)
+
+execute_process(COMMAND ${PAGE_KEYS} OUTPUT_VARIABLE platform_keys RESULT_VARIABLE failed)
+if(NOT failed EQUAL 0)
+  message(FATAL_ERROR "${PAGE_KEYS} could not print the page's table of keys (${failed})")
+endif()
+string(STRIP "${platform_keys}" platform_keys)
+put_in("/* platform keys */" platform_keys)
 
 file(READ ${GUNZIP} gunzip)
 put_in("/* gunzip */" gunzip)

@@ -24,11 +24,33 @@ TEST(PlatformKeys, WhatAPressMeans) {
       {"Alt+F12", plat::kSavePictureKey, true, PlatformKey::kSavePicture},
       {"F10", vk::kF1 + 9, false, PlatformKey::kNone},
       {"Alt+Space", vk::kSpace, true, PlatformKey::kNone},
+      {"Alt alone", vk::kMenu, true, PlatformKey::kNone},
+      {"no key", 0, true, PlatformKey::kNone},
       {"Escape", vk::kEscape, false, PlatformKey::kNone},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(plat::PlatformKeyOfPress(c.key, c.alt), c.meaning) << c.what;
   }
+}
+
+// Each meaning of the list named once, for the page's table, with what the page does: the
+// switch by its own toggle; F12 stays the browser's.
+TEST(PlatformKeys, EachMeaningIsNamedOnceWithWhatThePageDoes) {
+  for (const plat::PlatformKeyPress& press : plat::kPlatformKeys) {
+    EXPECT_NE(plat::MeaningOf(press.meaning), nullptr) << "key " << press.key;
+  }
+  for (const plat::PlatformKeyMeaning& meaning : plat::kPlatformKeyMeanings) {
+    EXPECT_NE(meaning.meaning, PlatformKey::kNone);
+    EXPECT_EQ(plat::MeaningOf(meaning.meaning), &meaning) << meaning.name;
+    for (const plat::PlatformKeyMeaning& other : plat::kPlatformKeyMeanings) {
+      if (&other != &meaning) {
+        EXPECT_STRNE(other.name, meaning.name);
+      }
+    }
+  }
+  EXPECT_TRUE(plat::MeaningOf(PlatformKey::kSwitchScreen)->onPage);
+  EXPECT_FALSE(plat::MeaningOf(PlatformKey::kSavePicture)->onPage);
+  EXPECT_EQ(plat::MeaningOf(PlatformKey::kNone), nullptr);
 }
 
 // Alt+Enter, Alt let go while Enter repeats: the repeats and the release are the platform's;

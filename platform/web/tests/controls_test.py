@@ -2,8 +2,8 @@
 """The page's own controls in headless Chromium: on phones emulated in portrait and
 landscape at three device pixels per CSS pixel, with touch and no keyboard (a tap, the bar
 of controls, the targets' sizes, the saved picture, the end page); with less motion asked
-for; and on the 1024 x 768 desktop page, Alt+Enter and the bar's scaling. It takes the
-arguments of page_test.py, whose fixture it uses:
+for; and on the 1024 x 768 desktop page, the platform's keys and the bar's scaling. It takes
+the arguments of page_test.py, whose fixture it uses:
 
   controls_test.py --page ffxdemo.html --record ffxdemo-record --pcxtool pcxtool \\
                    --text-ink web_text_ink --pictures assets [ControlsTest.test_...]
@@ -125,13 +125,16 @@ class ControlsTest(PageCase):
         return self.page.evaluate(f"document.querySelector('{selector}').getClientRects()"
                                   ".length > 0")
 
-    def alt_enter(self):
-        alt = {"code": "AltLeft", "key": "Alt", "windowsVirtualKeyCode": 0x12}
-        enter = {"code": "Enter", "key": "Enter", "windowsVirtualKeyCode": 0x0D, "modifiers": 1}
-        self.page.call("Input.dispatchKeyEvent", {"type": "keyDown", **alt, "modifiers": 1})
-        self.page.call("Input.dispatchKeyEvent", {"type": "keyDown", **enter, "text": "\r"})
-        self.page.call("Input.dispatchKeyEvent", {"type": "keyUp", **enter})
-        self.page.call("Input.dispatchKeyEvent", {"type": "keyUp", **alt})
+    def send_keys(self, *events):
+        """Key events as the keyboard sends them, each (kind, code, key, virtual key, Alt
+        held, auto-repeat): a key-down that types gives its text too."""
+        for kind, code, key, virtual_key, alt, repeat in events:
+            params = {"type": kind, "code": code, "key": key, "modifiers": 1 if alt else 0,
+                      "windowsVirtualKeyCode": virtual_key, "nativeVirtualKeyCode": virtual_key,
+                      "autoRepeat": repeat}
+            if kind == "keyDown" and key == "Enter":
+                params["text"] = "\r"
+            self.page.call("Input.dispatchKeyEvent", params)
 
     def shot_until(self, name, accept, seconds=10):
         """A screenshot that `accept` takes, waiting for the page to draw one."""
@@ -367,14 +370,62 @@ class ControlsTest(PageCase):
             '#bar [role="group"]')].map((g) => g.getAttribute('aria-label'))"""),
                          ["Picture size", "Pixels"])
 
-    def test_alt_enter_takes_and_leaves_the_whole_screen(self):
+    def test_platform_keys_never_reach_the_program_and_the_page_switches_by_its_own(self):
+        alt_down = ("keyDown", "AltLeft", "Alt", 0x12, True, False)
+        alt_up = ("keyUp", "AltLeft", "Alt", 0x12, False, False)
+
+        def with_alt(code, virtual_key):
+            return [alt_down, ("keyDown", code, "Enter", virtual_key, True, False),
+                    ("keyUp", code, "Enter", virtual_key, True, False), alt_up]
+
+        def alone(code, virtual_key, repeats=0, key=None):
+            key = key or code
+            return ([("keyDown", code, key, virtual_key, False, repeat > 0)
+                     for repeat in range(repeats + 1)] +
+                    [("keyUp", code, key, virtual_key, False, False)])
+
+        # (what, the events, the platform key's code, whether it switches the whole screen).
+        # Of the keys sent the program hears only Alt; the switch is kept from the browser,
+        # F12 is the browser's (its developer tools).
+        cases = [
+            ("Alt+Enter", with_alt("Enter", 0x0D), "Enter", True),
+            ("Alt+NumpadEnter", with_alt("NumpadEnter", 0x0D), "NumpadEnter", True),
+            ("F11", alone("F11", 0x7A), "F11", True),
+            ("F11 held", alone("F11", 0x7A, repeats=3), "F11", True),
+            ("Alt let go while Enter repeats",
+             [alt_down, ("keyDown", "Enter", "Enter", 0x0D, True, False), alt_up,
+              ("keyDown", "Enter", "Enter", 0x0D, False, True),
+              ("keyUp", "Enter", "Enter", 0x0D, False, False)], "Enter", True),
+            ("F12", alone("F12", 0x7B), "F12", False),
+        ]
+        # After the page's own listener: whether it kept each key-down from the browser.
+        self.page.evaluate("""window.keyDowns = [];
+            window.addEventListener("keydown",
+                                    (e) => window.keyDowns.push([e.code, e.defaultPrevented]));""")
         self.run_frames(10)
-        for on in (True, False):
-            with self.subTest("full screen" if on else "back"):
-                self.alt_enter()
-                self.page.wait_for(f"(document.fullscreenElement !== null) === {str(on).lower()}",
-                                   what="the whole screen taken" if on else "the whole screen left")
-                self.run_frames(10)
+        for what, events, code, switches in cases:
+            for on in (True, False) if switches else (False,):
+                with self.subTest(what, whole_screen=on):
+                    taken = self.page.evaluate("window.ffxdemo.keysTaken")
+                    self.page.evaluate("window.keyDowns = []")
+                    self.send_keys(*events)
+                    # A key of the program's after them: once it has that, it has had the rest.
+                    self.send_keys(*alone("KeyQ", 0x51, key="q"))
+                    heard = taken + 2 + sum(1 for event in events if event[1] == "AltLeft")
+                    self.page.wait_for(f"window.ffxdemo.keysTaken >= {heard}",
+                                       what="the program's own key")
+                    self.page.wait_for(
+                        f"(document.fullscreenElement !== null) === {str(on).lower()}",
+                        what="the whole screen taken" if on else "the whole screen left")
+                    self.run_frames(10)
+                    self.assertEqual(self.page.evaluate("window.ffxdemo.keysTaken"), heard,
+                                     "the program heard a platform key")
+                    self.assertEqual(self.page.evaluate("document.fullscreenElement !== null"),
+                                     on)
+                    kept = [prevented for pressed, prevented in
+                            self.page.evaluate("window.keyDowns") if pressed == code]
+                    self.assertEqual(kept, [switches] * len(kept))
+                    self.assertGreater(len(kept), 0)
 
     def test_bar_chooses_aspect_and_smooth_scaling(self):
         self.run_frames(WARM_UP_FRAMES)
