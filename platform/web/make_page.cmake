@@ -1,19 +1,19 @@
-# Makes the demo's page: PAGE (page.html) with the programs in place of its line
-# "<!-- programs -->", written to OUTPUT. VECTOR_MODULE is the program built for
-# WebAssembly's vector instructions, PLAIN_MODULE the one built without them; either may be
+# Makes the demo's page: PAGE (page.html) with the programs and the default pictures in
+# place of its line "<!-- programs -->", written to OUTPUT. VECTOR_MODULE is the program built
+# for WebAssembly's vector instructions, PLAIN_MODULE the one built without them; either may be
 # left out. Each is the module script emscripten wrote (<name>.js, the glue) with its
-# <name>.wasm beside it. Both go in gzip-compressed (GZIP, with -n so that the page is the
-# same from build to build) and in base64 (BASE64), as data blocks that the browser keeps as
-# text until the page takes one program: it compiles that one's wasm as it is unpacked and
-# turns its glue into code. The two builds' glue differs only in where the embedded pictures
-# lie in memory, so that place is taken out of it (the page hands it in) and one glue serves
-# both. The numbers of the page's input kinds (INPUT_KINDS, page_kinds.h) and of the
-# message-box kinds (BOX_KINDS, platform/codes.h) go in from those headers, in place of
-# "/* input kinds */" and "/* box kinds */"; the table of the platform's keys, which the tool
-# PAGE_KEYS (page_keys.cpp) prints, in place of "/* platform keys */"; the unpacker for
-# browsers without DecompressionStream (GUNZIP, gunzip.js) in place of "/* gunzip */". WORK
-# is a folder for the glue as it goes in.
-#   cmake -DPAGE=... [-DVECTOR_MODULE=...] [-DPLAIN_MODULE=...] -DINPUT_KINDS=...
+# <name>.wasm beside it. PICTURES (a list, "|" between its files) are the pictures the program
+# finds in its working directory at start, put in once for both programs. All go in
+# gzip-compressed (GZIP, with -n so that the page is the same from build to build) and in
+# base64 (BASE64), as data blocks that the browser keeps as text until the page takes one
+# program: it compiles that one's wasm as it is unpacked and turns its glue into code. The
+# two builds' glue is the same, and goes in once. The numbers of the page's input kinds
+# (INPUT_KINDS, page_kinds.h) and of the message-box kinds (BOX_KINDS, platform/codes.h) go in
+# from those headers, in place of "/* input kinds */" and "/* box kinds */"; the table of the
+# platform's keys, which the tool PAGE_KEYS (page_keys.cpp) prints, in place of
+# "/* platform keys */"; the unpacker for browsers without DecompressionStream (GUNZIP,
+# gunzip.js) in place of "/* gunzip */". WORK is a folder for the pieces as they go in.
+#   cmake -DPAGE=... [-DVECTOR_MODULE=...] [-DPLAIN_MODULE=...] -DPICTURES=... -DINPUT_KINDS=...
 #         -DBOX_KINDS=... -DPAGE_KEYS=... -DGUNZIP=... -DGZIP=... -DBASE64=... -DWORK=...
 #         -DOUTPUT=... -P make_page.cmake
 
@@ -92,8 +92,6 @@ function(packed file out)
   set(${out} "${code}" PARENT_SCOPE)
 endfunction()
 
-# The glue's one line that names the embedded pictures' address, as the build wrote it.
-set(embedded_at "Module\\[\"___emscripten_embedded_file_data\"\\]=([0-9]+)")
 set(blocks "")
 set(entries "")
 set(glue_count 0)  # distinct glues so far, each in glue_<number> (a list would split them)
@@ -104,12 +102,6 @@ foreach(kind vector plain)
     continue()
   endif()
   file(READ ${module} glue)
-  set(address null)
-  if(glue MATCHES "${embedded_at}")
-    set(address ${CMAKE_MATCH_1})
-    string(REGEX REPLACE "${embedded_at}"
-           "Module[\"___emscripten_embedded_file_data\"]=Module.ffxEmbeddedAt" glue "${glue}")
-  endif()
   # The glue becomes a function's body that returns the factory.
   string(APPEND glue "\nreturn createFfxDemo;\n")
   set(glue_id "")
@@ -131,10 +123,30 @@ foreach(kind vector plain)
   packed(${wasm} code)
   string(APPEND blocks
          "<script type=\"application/octet-stream\" id=\"ffx-wasm-${kind}\">${code}</script>\n")
-  string(APPEND entries "  ${kind}: { glue: \"${glue_id}\", wasm: \"ffx-wasm-${kind}\", "
-                        "embeddedAt: ${address} },\n")
+  string(APPEND entries "  ${kind}: { glue: \"${glue_id}\", wasm: \"ffx-wasm-${kind}\" },\n")
 endforeach()
-set(programs "${blocks}<script>\nconst ffxPrograms = {\n${entries}};\n</script>")
+
+# The pictures one after the other in one block, which packs them smaller than one each (the
+# bands are alike); the page cuts them apart by their sizes.
+string(REPLACE "|" ";" pictures "${PICTURES}")
+set(joined ${WORK}/ffx-pictures.bin)
+execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${pictures} OUTPUT_FILE ${joined}
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "could not join the pictures for the page (${failed})")
+endif()
+set(sizes "")
+foreach(picture IN LISTS pictures)
+  get_filename_component(name ${picture} NAME)
+  file(SIZE ${picture} size)
+  string(APPEND sizes "[\"${name}\", ${size}], ")
+endforeach()
+packed(${joined} code)
+string(APPEND blocks
+       "<script type=\"application/octet-stream\" id=\"ffx-pictures\">${code}</script>\n")
+set(programs "${blocks}<script>\nconst ffxPrograms = {\n${entries}};\n")
+string(APPEND programs
+       "const ffxPictures = { block: \"ffx-pictures\", files: [${sizes}] };\n</script>")
 
 put_in("<!-- programs -->" programs)
 file(WRITE ${OUTPUT} "${page}")
