@@ -42,16 +42,12 @@ need_tools xdotool import
 use_screen || fail "no X server"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
-rm -rf "$work"
-mkdir -p "$work/home"
-export HOME=$work/home
-unset XDG_CONFIG_HOME
 # The background: the capture tool's first frame, and its flips where F12 is pressed.
 flips=1
 [ "$size" = 1366x768 ] && flips=$recorded_flips
-"$bin/ffxdemo-record" --frames "$flips" --pictures "$pictures" --out "$work/recorded" \
-  >/dev/null || fail "the capture tool failed"
-background=$work/recorded/frame-000001.png
+fresh_work "$flips"
+export HOME=$work/home
+unset XDG_CONFIG_HOME
 
 # Where the kit's rule opens a window on this screen.
 read -r window_x window_y window_w window_h < <("$bin/ffx-present" --work-area "$size") ||

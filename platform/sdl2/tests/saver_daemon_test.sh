@@ -45,11 +45,7 @@ trap end_all EXIT
 need_tools xscreensaver xscreensaver-command import setpriv
 use_screen || fail "no X server"
 
-rm -rf "$work"
-mkdir -p "$work/home"
-"$bin/ffxdemo-record" --frames 1 --pictures "$pictures" --out "$work/recorded" >/dev/null ||
-  fail "the capture tool failed"
-background=$work/recorded/frame-000001.png
+fresh_work
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 
 as_user() {

@@ -41,13 +41,9 @@ need_tools xdotool import xwininfo
 use_screen || fail "no X server"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
-rm -rf "$work"
-mkdir -p "$work/home"
+fresh_work
 export HOME=$work/home
 unset XSCREENSAVER_WINDOW
-"$bin/ffxdemo-record" --frames 1 --pictures "$pictures" --out "$work/recorded" >/dev/null ||
-  fail "the capture tool failed"
-background=$work/recorded/frame-000001.png
 read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 
 # Makes the host's window WIDTH x HEIGHT at (X, Y); sets window. Its standard input stays

@@ -116,6 +116,16 @@ cpu_ticks() {
 # bands, and the wave with its smoothing pass and the rows and columns it reads around itself.
 moving=(--moving 10,120,309,227 --moving 179,9,300,90)
 
+# A new $work with a home for the demo under it, and the capture tool's first FLIPS (1 when
+# not given) frames of the pictures in $work/recorded, the first of them in $background.
+fresh_work() {
+  rm -rf "$work"
+  mkdir -p "$work/home"
+  "$bin/ffxdemo-record" --frames "${1:-1}" --pictures "$pictures" --out "$work/recorded" \
+    >/dev/null || fail "the capture tool failed"
+  background=$work/recorded/frame-000001.png
+}
+
 # The rule's picture of FRAME on a WIDTH x HEIGHT output by SCALING and SAMPLING in
 # RULE.png, and the mask of its pixels that only static frame pixels reach in RULE-mask.png,
 # from the kit's own tool in $bin; with a seventh argument, the kit's notice of that text

@@ -49,24 +49,10 @@ need_tools xdotool import identify xwininfo xprop
 use_screen || fail "no X server"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
-rm -rf "$work"
-mkdir -p "$work/home"
+fresh_work
 export HOME=$work/home
 unset XDG_CONFIG_HOME
-"$bin/ffxdemo-record" --frames 1 --pictures "$pictures" --out "$work/recorded" >/dev/null ||
-  fail "the capture tool failed"
-background=$work/recorded/frame-000001.png
-# The parts of the frame the animation redraws, (left, top, right, bottom) inclusive: the
-# bands, and the wave with its smoothing pass and the rows and columns it reads around itself.
-moving=(--moving 10,120,309,227 --moving 179,9,300,90)
-
-# The rule's picture of FRAME on a WIDTH x HEIGHT output, integer and sharp, in RULE.png, and
-# the mask of its pixels that only static frame pixels reach in RULE-mask.png.
-rule_picture() {
-  local frame=$1 w=$2 h=$3 rule=$4
-  "$bin/ffx-present" --output "${w}x$h" --scale integer --frame "$frame" --picture "$rule.png" \
-    "${moving[@]}" --mask "$rule-mask.png" >/dev/null || fail "the presentation tool failed"
-}
+case_name=$manager
 
 if [ "$manager" != none ]; then
   "$manager" >"$work/$manager.log" 2>&1 &
@@ -128,7 +114,7 @@ first_frame() {
   local x y w h shot=$work/first.png rule=$work/first-rule
   for _ in $(seq $((start_limit * 2))); do
     read -r x y w h < <(client)
-    rule_picture "$background" "$w" "$h" "$rule"
+    rule_picture "$background" "$w" "$h" integer sharp "$rule"
     import -window root "png24:$shot" 2>/dev/null &&
       "$checker" screen "$shot" "$x" "$y" "$w" "$h" "$rule.png" "$rule-mask.png" >"$shot.txt" 2>&1 &&
       return 0
@@ -188,7 +174,7 @@ for way in screen window; do
     picture=$work/$way-$shot.png
     # Each screenshot against the rule's picture of its own size.
     read -r w h < <(identify -format '%w %h\n' "$picture") || fail "no size of $picture"
-    rule_picture "$background" "$w" "$h" "$work/$way-$shot-rule"
+    rule_picture "$background" "$w" "$h" integer sharp "$work/$way-$shot-rule"
     "$checker" window "$picture" "$work/$way-$shot-rule.png" "$work/$way-$shot-rule-mask.png" \
       >"$work/$way-$shot.txt" || fail "to the $way: $(cat "$work/$way-$shot.txt")"
   done
@@ -201,7 +187,7 @@ agree_after() {
   local storm_name=$2 x y w h shot=$work/$1.png rule=$work/$1-rule line="" frame shown saves_before
   sleep 2
   read -r x y w h < <(client)
-  rule_picture "$background" "$w" "$h" "$rule"
+  rule_picture "$background" "$w" "$h" integer sharp "$rule"
   shot_until "$settle_limit" "$shot" "$checker" screen "$shot" "$x" "$y" "$w" "$h" \
     "$rule.png" "$rule-mask.png" ||
     fail "after $storm_name: $(cat "$shot.txt")"
@@ -215,7 +201,7 @@ agree_after() {
   done
   [ -n "$line" ] || fail "after $storm_name: no line names F12's files"
   read -r frame shown < <(echo "$line" | sed -E 's/^ffxdemo: saved the picture as (.*) and (.*)$/\1 \2/')
-  rule_picture "$frame" "$w" "$h" "$rule-saved"
+  rule_picture "$frame" "$w" "$h" integer sharp "$rule-saved"
   "$checker" screen "$shown" 0 0 "$w" "$h" "$rule-saved.png" --all ||
     fail "after $storm_name: F12's shown picture is not the frame on the client area's $w x $h"
   echo "after $storm_name: client area $w x $h at ($x, $y), the frame in it by the rule," \
