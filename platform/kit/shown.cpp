@@ -51,13 +51,19 @@ bool ShowsTarget(const ShownState& state) {
     return false;
   }
   if (state.targetMaximised) return state.maximised;
-  return !state.maximised && Same(state.client, state.target);
+  return !state.maximised && !state.axisMaximised && Same(state.client, state.target);
 }
 
 // True while a move or resize reported is the person's.
 bool PersonsWindow(const ShownState& state) {
   return !state.settling && !state.onScreen && !state.reportedScreen && !state.maximised &&
-         !state.minimised;
+         !state.axisMaximised && !state.minimised;
+}
+
+// The person's last burst of moves and resizes, where it came just before the system said the
+// window is maximised (on one axis or both), was the maximise's own doing: undone.
+void UndoMaximisesBurst(ShownState& state, std::uint32_t nowMs) {
+  if (nowMs - state.backMs <= kShownQuietMs) state.back = state.backBefore;
 }
 
 }  // namespace
@@ -119,10 +125,18 @@ void ShownReported(ShownState& state, const ShownReport& report, std::uint32_t n
     case ShownEvent::kMaximised:
       if (PersonsWindow(state) || (!state.settling && state.minimised && !state.onScreen)) {
         state.backMaximised = true;
-        if (nowMs - state.backMs <= kShownQuietMs) state.back = state.backBefore;
+        UndoMaximisesBurst(state, nowMs);
       }
       state.maximised = true;
+      state.axisMaximised = false;
       state.minimised = false;
+      break;
+    case ShownEvent::kAxisMaximised:
+      if (PersonsWindow(state)) UndoMaximisesBurst(state, nowMs);
+      state.axisMaximised = true;
+      break;
+    case ShownEvent::kAxisRestored:
+      state.axisMaximised = false;
       break;
     case ShownEvent::kMinimised:
       state.minimised = true;

@@ -25,6 +25,9 @@ enum class ShownEvent {
   kMoved,          // its client area's top-left pixel is now at (x, y) on the desktop
   kResized,        // its client area is now width x height
   kMaximised,      // maximised
+  kAxisMaximised,  // maximised across or down only (a window manager may maximise one axis
+                   // at a time: a person's maximise, on a slow desktop, first shows as this)
+  kAxisRestored,   // no longer maximised across or down only
   kMinimised,      // minimised
   kRestored,       // neither maximised nor minimised any more
   kScreenEntered,  // it covers the whole screen
@@ -56,6 +59,7 @@ struct ShownState {
   bool onScreen = false;          // the window covers the whole screen, as the steps last made it
   bool reportedScreen = false;    // the system last reported the window on the whole screen
   bool maximised = false;         // as the system last reported
+  bool axisMaximised = false;     // maximised across or down only, as the system last reported
   bool minimised = false;         // as the system last reported
   Rect client;                    // the client area as the system last reported it
   Rect back;                      // the client area the window returns to; empty before it is known
@@ -95,9 +99,10 @@ ShownSteps ShownSetExclusive(ShownState& state, bool exclusive, std::uint32_t no
 // The program set another mode, whose window goes at `firstPlace`: a window shown is placed
 // there, one on the whole screen returns there.
 ShownSteps ShownNewMode(ShownState& state, const Rect& firstPlace, std::uint32_t nowMs);
-// What the system did. Outside settling, a move or resize of a window neither maximised nor
-// minimised is the person's and is kept, and so is a maximise or restore. A system may report
-// the size of a maximised window just before it says it is maximised: that burst is undone.
+// What the system did. Outside settling, a move or resize of a window neither maximised (on
+// either axis) nor minimised is the person's and is kept, and so is a maximise or restore. A
+// system may report the size of a maximised window just before it says it is maximised: that
+// burst is undone.
 void ShownReported(ShownState& state, const ShownReport& report, std::uint32_t nowMs);
 // Ends settling once the system showed what the steps asked for (a window there for
 // kShownQuietMs), or kShownSettleMs after them. Places a window once it shows as one again,

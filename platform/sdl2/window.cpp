@@ -120,9 +120,57 @@ bool WindowManagerRuns() {
   return runs;
 }
 
+// How the window manager holds the window maximised, where SDL runs on X11, read from the
+// window's state as the manager sets it: SDL's own flag counts only a window maximised both
+// ways, and comes after its new size. A manager that maximises one axis at a time (fluxbox)
+// shows a person's maximise, on a slow desktop, as a window maximised down only for a while;
+// its size then is the manager's, not a place the person chose.
+void ReportMaximisedAxes() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(state.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  Display* display = info.info.x11.display;
+  const Atom property = XInternAtom(display, "_NET_WM_STATE", True);
+  const Atom down = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
+  const Atom across = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
+  if (property == 0 || down == 0 || across == 0) return;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* value = nullptr;
+  bool isDown = false;
+  bool isAcross = false;
+  if (XGetWindowProperty(display, info.info.x11.window, property, 0, 64, False, XA_ATOM, &type,
+                         &format, &count, &left, &value) == Success &&
+      type == XA_ATOM && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(value);
+    for (unsigned long i = 0; i < count; ++i) {
+      isDown = isDown || atoms[i] == down;
+      isAcross = isAcross || atoms[i] == across;
+    }
+  }
+  if (value != nullptr) XFree(value);
+  const auto tell = [](ShownEvent event) {
+    ShownReport report;
+    report.event = event;
+    ShownReported(state.shown, report, NowMs());
+  };
+  const bool both = isDown && isAcross;
+  const bool one = isDown != isAcross;
+  if (both && !state.shown.maximised) tell(ShownEvent::kMaximised);
+  if (!both && state.shown.maximised && !state.shown.minimised) tell(ShownEvent::kRestored);
+  if (one != state.shown.axisMaximised) {
+    tell(one ? ShownEvent::kAxisMaximised : ShownEvent::kAxisRestored);
+  }
+}
+
 // Tells the shown state where the window is, as the system has it, when it differs from what
-// it was last told.
+// it was last told; how the window is maximised first, so that the size is taken as what it is.
 void ReportClientArea(const Rect& area) {
+  ReportMaximisedAxes();
   const std::uint32_t now = NowMs();
   const Rect& known = state.shown.client;
   if (area.x != known.x || area.y != known.y) {

@@ -38,7 +38,8 @@ std::string Describe(const plat::Rect& r, bool maximised) {
 
 // One input, as the script says it: "start window|screen", "toggle", "exclusive 0|1",
 // "mode X Y W H", "wait MS" (time passes, then the back end settles), "moved X Y",
-// "resized W H", "maximised", "minimised", "restored", "entered", "left".
+// "resized W H", "maximised", "axis-maximised", "axis-restored", "minimised", "restored",
+// "entered", "left".
 struct Line {
   std::string input;
   std::string steps;  // what the input (or the settling after it) gives; "" for nothing
@@ -87,6 +88,10 @@ class Runner {
       in >> report.width >> report.height;
     } else if (word == "maximised") {
       report.event = ShownEvent::kMaximised;
+    } else if (word == "axis-maximised") {
+      report.event = ShownEvent::kAxisMaximised;
+    } else if (word == "axis-restored") {
+      report.event = ShownEvent::kAxisRestored;
     } else if (word == "minimised") {
       report.event = ShownEvent::kMinimised;
     } else if (word == "restored") {
@@ -188,6 +193,29 @@ TEST(Shown, ScriptsGiveTheirStepsAndTheWindowGoesBackWhereItWas) {
                           {"entered", ""},
                           {"toggle", "window"}}),
        "320,60 1280x960", true},
+      // As fluxbox does on a busy desktop: down first, across 600 ms later; restored, the
+      // window's place comes before the word that it is no longer maximised.
+      {"a window maximised one axis at a time goes back where the person had it",
+       Join({Settled("window", moved),
+             {{"wait 500", ""},
+              {"axis-maximised", ""},
+              {"moved 100 19", ""},
+              {"resized 800 1036", ""},
+              {"wait 600", ""},
+              {"maximised", ""},
+              {"moved 0 19", ""},
+              {"resized 1920 1038", ""},
+              {"wait 500", ""},
+              {"moved 100 50", ""},
+              {"resized 800 600", ""},
+              {"restored", ""},
+              {"wait 500", ""},
+              {"toggle", "screen"},
+              {"entered", ""},
+              {"toggle", "window"},
+              {"left", ""},
+              {"moved 0 0", "place 100,50 800x600"}}}),
+       "100,50 800x600", true},
       {"moves and resizes while minimised are not the person's",
        Settled("window", {{"wait 500", ""},
                           {"minimised", ""},
