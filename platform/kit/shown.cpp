@@ -54,10 +54,15 @@ bool ShowsTarget(const ShownState& state) {
   return !state.maximised && !state.axisMaximised && Same(state.client, state.target);
 }
 
+// True while the window shows as a window and the back end's steps are not under way: what
+// the system does to it then is the person's doing.
+bool PersonsTurn(const ShownState& state) {
+  return !state.settling && !state.onScreen && !state.reportedScreen;
+}
+
 // True while a move or resize reported is the person's.
 bool PersonsWindow(const ShownState& state) {
-  return !state.settling && !state.onScreen && !state.reportedScreen && !state.maximised &&
-         !state.axisMaximised && !state.minimised;
+  return PersonsTurn(state) && !state.maximised && !state.axisMaximised && !state.minimised;
 }
 
 // The person's last burst of moves and resizes, where it came just before the system said the
@@ -123,7 +128,10 @@ void ShownReported(ShownState& state, const ShownReport& report, std::uint32_t n
       geometry = true;
       break;
     case ShownEvent::kMaximised:
-      if (PersonsWindow(state) || (!state.settling && state.minimised && !state.onScreen)) {
+      // The person's maximise: of a window shown (maximised one way or not at all), or of one
+      // minimised.
+      if ((PersonsTurn(state) && !state.maximised && !state.minimised) ||
+          (!state.settling && state.minimised && !state.onScreen)) {
         state.backMaximised = true;
         UndoMaximisesBurst(state, nowMs);
       }
