@@ -35,6 +35,7 @@ storm=100
 
 fail() {
   echo "window manager test ($manager): $*" >&2
+  [ -n "${window:-}" ] && echo "the window's state: $(xprop -id "$window" _NET_WM_STATE 2>&1)" >&2
   [ -n "${log:-}" ] && [ -f "$log" ] && echo "the demo said: $(tail -n 20 "$log")" >&2
   exit 1
 }
