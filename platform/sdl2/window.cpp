@@ -61,17 +61,25 @@ SDL_Rect DisplayBounds() {
   return bounds;
 }
 
-// Where the system has the client area now, where SDL runs on X11. SDL's own record lags
-// behind a window manager that changes the window's frame as it leaves the screen, and SDL
-// reports no move to a place it already holds.
-bool SystemClientArea(Rect& area) {
+// The window's X11 display and window, where SDL runs on X11; false elsewhere.
+bool X11Window(Display*& display, ::Window& window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(state.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
     return false;
   }
-  Display* display = info.info.x11.display;
-  const ::Window window = info.info.x11.window;
+  display = info.info.x11.display;
+  window = info.info.x11.window;
+  return true;
+}
+
+// Where the system has the client area now, where SDL runs on X11. SDL's own record lags
+// behind a window manager that changes the window's frame as it leaves the screen, and SDL
+// reports no move to a place it already holds.
+bool SystemClientArea(Rect& area) {
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (!X11Window(display, window)) return false;
   XWindowAttributes attributes;
   ::Window child = 0;
   int x = 0;
@@ -87,25 +95,19 @@ bool SystemClientArea(Rect& area) {
 // Where SDL runs on X11, the system fills what a resize uncovers of the window with black
 // instead of leaving whatever the screen showed there until the next picture is drawn.
 void BlackBackground() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(state.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return;
-  }
-  Display* display = info.info.x11.display;
-  XSetWindowBackground(display, info.info.x11.window, BlackPixel(display, DefaultScreen(display)));
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (!X11Window(display, window)) return;
+  XSetWindowBackground(display, window, BlackPixel(display, DefaultScreen(display)));
   XFlush(display);
 }
 
 // True where an X11 window manager runs (one that says so, as every current one does), false
 // where none does or SDL does not run on X11.
 bool WindowManagerRuns() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(state.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return false;
-  }
-  Display* display = info.info.x11.display;
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (!X11Window(display, window)) return false;
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == 0) return false;
   Atom type = 0;
@@ -126,12 +128,9 @@ bool WindowManagerRuns() {
 // shows a person's maximise, on a slow desktop, as a window maximised down only for a while;
 // its size then is the manager's, not a place the person chose.
 void ReportMaximisedAxes() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(state.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return;
-  }
-  Display* display = info.info.x11.display;
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (!X11Window(display, window)) return;
   const Atom property = XInternAtom(display, "_NET_WM_STATE", True);
   const Atom down = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
   const Atom across = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
@@ -143,8 +142,8 @@ void ReportMaximisedAxes() {
   unsigned char* value = nullptr;
   bool isDown = false;
   bool isAcross = false;
-  if (XGetWindowProperty(display, info.info.x11.window, property, 0, 64, False, XA_ATOM, &type,
-                         &format, &count, &left, &value) == Success &&
+  if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &left, &value) == Success &&
       type == XA_ATOM && format == 32) {
     const auto* atoms = reinterpret_cast<const Atom*>(value);
     for (unsigned long i = 0; i < count; ++i) {

@@ -146,6 +146,14 @@ std::vector<Line> RoundTrip(const std::string& back) {
           {"wait 200", ""}};
 }
 
+// A person's maximise as fluxbox carries it out on a busy desktop, a settled window's at
+// 100,50 800x600: down first, across 600 ms later.
+std::vector<Line> MaximisedOneAxisAtATime() {
+  return {{"wait 500", ""},         {"axis-maximised", ""},    {"moved 100 19", ""},
+          {"resized 800 1036", ""}, {"wait 600", ""},          {"maximised", ""},
+          {"moved 0 19", ""},       {"resized 1920 1038", ""}, {"wait 500", ""}};
+}
+
 std::vector<Line> Join(const std::vector<std::vector<Line>>& parts) {
   std::vector<Line> lines;
   for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
@@ -193,20 +201,11 @@ TEST(Shown, ScriptsGiveTheirStepsAndTheWindowGoesBackWhereItWas) {
                           {"entered", ""},
                           {"toggle", "window"}}),
        "320,60 1280x960", true},
-      // As fluxbox does on a busy desktop: down first, across 600 ms later; restored, the
-      // window's place comes before the word that it is no longer maximised.
+      // Restored, the window's place comes before the word that it is no longer maximised.
       {"a window maximised one axis at a time goes back where the person had it",
        Join({Settled("window", moved),
-             {{"wait 500", ""},
-              {"axis-maximised", ""},
-              {"moved 100 19", ""},
-              {"resized 800 1036", ""},
-              {"wait 600", ""},
-              {"maximised", ""},
-              {"moved 0 19", ""},
-              {"resized 1920 1038", ""},
-              {"wait 500", ""},
-              {"moved 100 50", ""},
+             MaximisedOneAxisAtATime(),
+             {{"moved 100 50", ""},
               {"resized 800 600", ""},
               {"restored", ""},
               {"wait 500", ""},
@@ -218,18 +217,8 @@ TEST(Shown, ScriptsGiveTheirStepsAndTheWindowGoesBackWhereItWas) {
        "100,50 800x600", true},
       {"a window maximised one axis at a time goes back maximised",
        Join({Settled("window", moved),
-             {{"wait 500", ""},
-              {"axis-maximised", ""},
-              {"moved 100 19", ""},
-              {"resized 800 1036", ""},
-              {"wait 600", ""},
-              {"maximised", ""},
-              {"moved 0 19", ""},
-              {"resized 1920 1038", ""},
-              {"wait 500", ""},
-              {"toggle", "screen"},
-              {"entered", ""},
-              {"toggle", "window maximise"}}}),
+             MaximisedOneAxisAtATime(),
+             {{"toggle", "screen"}, {"entered", ""}, {"toggle", "window maximise"}}}),
        "100,50 800x600 maximised", true},
       {"moves and resizes while minimised are not the person's",
        Settled("window", {{"wait 500", ""},
