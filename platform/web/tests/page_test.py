@@ -335,6 +335,24 @@ class PageTest(PageCase):
         self.assertLessEqual(presented - start, frames + 1,
                              "more frames presented than the browser drew")
 
+    def test_frames_restyle_and_lay_out_nothing(self):
+        # A frame only puts pixels on the canvas: a page that touches its elements' state
+        # each frame makes the browser work out its style again, every frame.
+        self.page.call("Performance.enable")
+        self.run_frames(10)
+
+        def counts():
+            metrics = {m["name"]: m["value"]
+                       for m in self.page.call("Performance.getMetrics")["metrics"]}
+            return metrics["RecalcStyleCount"], metrics["LayoutCount"]
+
+        before = counts()
+        self.run_frames(60)
+        after = counts()
+        # One or two for anything the page changes once (its bar hidden after a while).
+        self.assertLessEqual(after[0] - before[0], 2, "style worked out again over 60 frames")
+        self.assertLessEqual(after[1] - before[1], 2, "layouts over 60 frames")
+
     def readout_says(self, frame, plain):
         """The texts "NN.N fps" (READABLE_TENTHS) that the readout in `frame` may be: the
         program's font puts their ink on white pixels only, and every pixel where the frame
