@@ -122,6 +122,13 @@ bool WindowManagerRuns() {
   return runs;
 }
 
+// Tells the shown state what the system did to the window, for a report that is its event alone.
+void ReportEvent(ShownEvent event) {
+  ShownReport report;
+  report.event = event;
+  ShownReported(state.shown, report, NowMs());
+}
+
 // How the window manager holds the window maximised, where SDL runs on X11, read from the
 // window's state as the manager sets it: SDL's own flag counts only a window maximised both
 // ways, and comes after its new size. A manager that maximises one axis at a time (fluxbox)
@@ -152,17 +159,12 @@ void ReportMaximisedAxes() {
     }
   }
   if (value != nullptr) XFree(value);
-  const auto tell = [](ShownEvent event) {
-    ShownReport report;
-    report.event = event;
-    ShownReported(state.shown, report, NowMs());
-  };
   const bool both = isDown && isAcross;
   const bool one = isDown != isAcross;
-  if (both && !state.shown.maximised) tell(ShownEvent::kMaximised);
-  if (!both && state.shown.maximised && !state.shown.minimised) tell(ShownEvent::kRestored);
+  if (both && !state.shown.maximised) ReportEvent(ShownEvent::kMaximised);
+  if (!both && state.shown.maximised && !state.shown.minimised) ReportEvent(ShownEvent::kRestored);
   if (one != state.shown.axisMaximised) {
-    tell(one ? ShownEvent::kAxisMaximised : ShownEvent::kAxisRestored);
+    ReportEvent(one ? ShownEvent::kAxisMaximised : ShownEvent::kAxisRestored);
   }
 }
 
@@ -200,16 +202,13 @@ void ReportScreen() {
   const bool full = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
   const bool covers = full && area.x == bounds.x && area.y == bounds.y && area.width == bounds.w &&
                       area.height == bounds.h;
-  ShownReport report;
   if (!state.coversScreen && covers) {
-    report.event = ShownEvent::kScreenEntered;
+    state.coversScreen = covers;
+    ReportEvent(ShownEvent::kScreenEntered);
   } else if (state.coversScreen && !full) {
-    report.event = ShownEvent::kScreenLeft;
-  } else {
-    return;
+    state.coversScreen = covers;
+    ReportEvent(ShownEvent::kScreenLeft);
   }
-  state.coversScreen = covers;
-  ShownReported(state.shown, report, NowMs());
 }
 
 // What the shown state asks for, in its order. A desktop without a window manager makes no
@@ -349,8 +348,6 @@ bool WindowTakesEvent(const SDL_Event& event, const SdlMeaning& meaning) {
     return false;
   }
   Rect area = state.shown.client;
-  ShownReport report;
-  bool reports = true;
   switch (event.window.event) {
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -362,22 +359,19 @@ bool WindowTakesEvent(const SDL_Event& event, const SdlMeaning& meaning) {
         area.height = event.window.data2;
       }
       ReportClientArea(area);
-      reports = false;
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
-      report.event = ShownEvent::kMaximised;
+      ReportEvent(ShownEvent::kMaximised);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
-      report.event = ShownEvent::kMinimised;
+      ReportEvent(ShownEvent::kMinimised);
       break;
     case SDL_WINDOWEVENT_RESTORED:
-      report.event = ShownEvent::kRestored;
+      ReportEvent(ShownEvent::kRestored);
       break;
     default:
-      reports = false;
       break;
   }
-  if (reports) ShownReported(state.shown, report, NowMs());
   ReportScreen();
   const bool activation = meaning.reports && (meaning.input.kind == InputKind::Activated ||
                                               meaning.input.kind == InputKind::Deactivated);
@@ -399,9 +393,7 @@ bool WindowSettle() {
   // SDL reports no maximising it did itself, where the system was quick to do it too.
   const bool maximised = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_MAXIMIZED) != 0;
   if (state.shown.settling && state.shown.targetMaximised && maximised && !state.shown.maximised) {
-    ShownReport report;
-    report.event = ShownEvent::kMaximised;
-    ShownReported(state.shown, report, NowMs());
+    ReportEvent(ShownEvent::kMaximised);
   }
   const ShownSettled settled = ShownSettle(state.shown, NowMs());
   Carry(settled.steps);
